@@ -74,6 +74,7 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
+    friend class Runtime;
     void markDirty();
     void removeChild(Transform* child);
 
