@@ -59,6 +59,7 @@ std::shared_ptr<AudioClip> AudioClip::tryLoad(const std::string& resourcePath) {
     if (auto it = c.find(file); it != c.end())
         if (auto clip = it->second.lock()) return clip;
     auto clip = std::make_shared<AudioClip>(baseName(resourcePath), decodeSound(readFileBytes(file), file));
+    clip->resourcePath_ = resourcePath;
     c[file] = clip;
     return clip;
 }

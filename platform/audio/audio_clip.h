@@ -28,6 +28,8 @@ public:
 
     // The last path segment without extension ("click").
     const std::string& name() const { return name_; }
+    // The path it was loaded by ("sounds/click"); empty for clips made in code.
+    const std::string& resourcePath() const { return resourcePath_; }
     int channels() const { return sound_.channels; }
     int frequency() const { return sound_.sampleRate; }
     size_t samples() const { return sound_.frames(); }
@@ -38,6 +40,7 @@ public:
 
 private:
     std::string name_;
+    std::string resourcePath_;
     PcmSound sound_;
     uint64_t id_;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 
 namespace rt {
@@ -38,7 +39,11 @@ float AudioMixerGroup::gain() const {
 }
 
 std::shared_ptr<AudioMixer> AudioMixer::load(const std::string& resourcePath) {
+    // One mixer per asset for the whole run: the manager's mixer and the groups
+    // that sources name must be the same objects, even while no one holds the mixer.
+    static std::map<std::string, std::shared_ptr<AudioMixer>> cache;
     std::string file = AudioClip::assetRoot() + "/" + resourcePath + ".json";
+    if (auto it = cache.find(file); it != cache.end()) return it->second;
     std::ifstream in(file);
     if (!in) throw std::runtime_error("audio mixer '" + file + "': cannot be opened");
     nlohmann::json doc;
@@ -47,7 +52,22 @@ std::shared_ptr<AudioMixer> AudioMixer::load(const std::string& resourcePath) {
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error("audio mixer '" + file + "': " + e.what());
     }
-    return fromJson(doc, file);
+    auto mixer = fromJson(doc, file);
+    mixer->resourcePath_ = resourcePath;
+    for (auto& g : mixer->groups_) g->mixerPath_ = resourcePath;
+    cache[file] = mixer;
+    return mixer;
+}
+
+std::shared_ptr<AudioMixerGroup> AudioMixer::loadGroup(const std::string& reference) {
+    size_t hash = reference.find('#');
+    if (hash == std::string::npos || hash == 0 || hash + 1 == reference.size())
+        throw std::runtime_error("audio mixer group '" + reference + "': expected 'mixer/path#Group/Path'");
+    auto mixer = load(reference.substr(0, hash));
+    std::string path = reference.substr(hash + 1);
+    for (auto& g : mixer->groups_)
+        if (g->path() == path) return g;
+    throw std::runtime_error("audio mixer group '" + reference + "': mixer '" + mixer->name() + "' has no group '" + path + "'");
 }
 
 std::shared_ptr<AudioMixer> AudioMixer::fromJson(const nlohmann::json& doc, const std::string& source) {

@@ -24,6 +24,8 @@ public:
     // Names from the root joined by '/'.
     const std::string& path() const { return path_; }
     const std::shared_ptr<AudioMixerGroup>& parent() const { return parent_; }
+    // "audio/main_mixer#Master/SFX" for groups of a loaded mixer, as documents name them.
+    std::string reference() const { return mixerPath_.empty() ? path_ : mixerPath_ + "#" + path_; }
 
     float volumeDb() const { return volumeDb_; }
     void setVolumeDb(float db);
@@ -31,8 +33,10 @@ public:
     float gain() const;
 
 private:
+    friend class AudioMixer;
     std::string name_;
     std::string path_;
+    std::string mixerPath_;
     std::shared_ptr<AudioMixerGroup> parent_;  // keeps the path alive for routed sources
     float volumeDb_;
 };
@@ -47,13 +51,17 @@ public:
         float maxDb;
     };
 
-    // assets/<resourcePath>.json; throws DocumentError-like std::runtime_error naming file and field.
+    // assets/<resourcePath>.json, loaded once per run and shared; throws
+    // std::runtime_error naming the file and the field.
     static std::shared_ptr<AudioMixer> load(const std::string& resourcePath);
+    // A group by reference "mixer/path#Group/Path"; throws when either is missing.
+    static std::shared_ptr<AudioMixerGroup> loadGroup(const std::string& reference);
     static std::shared_ptr<AudioMixer> fromJson(const nlohmann::json& doc, const std::string& source);
     // Master with Music and SFX, exposing MasterVolume, MusicVolume and SFXVolume (-80..0 dB).
     static std::shared_ptr<AudioMixer> createDefault();
 
     const std::string& name() const { return name_; }
+    const std::string& resourcePath() const { return resourcePath_; }
     // Groups whose path contains subPath at segment boundaries, in tree order:
     // "Master" gives Master and everything under it; "" gives every group.
     std::vector<std::shared_ptr<AudioMixerGroup>> findMatchingGroups(std::string_view subPath) const;
@@ -74,6 +82,7 @@ private:
     const Parameter& parameter(std::string_view name) const;
 
     std::string name_;
+    std::string resourcePath_;
     std::vector<std::shared_ptr<AudioMixerGroup>> groups_;  // tree pre-order
     std::vector<Parameter> parameters_;
 };

@@ -126,7 +126,7 @@ TEST(AudioOutput, MixerParametersScaleTheOutput) {
     EXPECT_GT(full, 5000);
     EXPECT_NEAR(peakAt(-6.0206f, 0) / full, 0.5, 0.02);
     EXPECT_NEAR(peakAt(-3.0103f, -3.0103f) / full, 0.5, 0.02);
-    EXPECT_EQ(peakAt(0, -80), 0);
+    EXPECT_LE(peakAt(0, -80), 2);  // OpenAL dithers 16-bit output by a step or so
 }
 
 TEST(AudioOutput, SpatialSoundsComeFromTheirSide) {
@@ -142,9 +142,13 @@ TEST(AudioOutput, SpatialSoundsComeFromTheirSide) {
         voice.setSpatialBlend(c.blend);
         voice.setPosition(c.position);
         auto a = test::analyse(playToWave(dir.file("side.wav"), voice));
-        if (c.louder == 0) EXPECT_NEAR(a.rmsLeft, a.rmsRight, 1.0);
-        if (c.louder > 0) EXPECT_GT(a.rmsRight, 1.5 * a.rmsLeft);
-        if (c.louder < 0) EXPECT_GT(a.rmsLeft, 1.5 * a.rmsRight);
+        if (c.louder == 0) {
+            EXPECT_NEAR(a.rmsLeft, a.rmsRight, 1.0);
+        } else if (c.louder > 0) {
+            EXPECT_GT(a.rmsRight, 1.5 * a.rmsLeft);
+        } else {
+            EXPECT_GT(a.rmsLeft, 1.5 * a.rmsRight);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // what the wave-file output wrote.
 #pragma once
 #include "platform/audio/sound_file.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
