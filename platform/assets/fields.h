@@ -1,0 +1,335 @@
+// Serialised fields. A class declares its designer-set fields once, in order:
+//
+//     class JellyRacer : public Behaviour {
+//         ...
+//         FIELDS(_racerType, _elasticMesh, _projection)
+//     };
+//
+// That one declaration drives reading documents and records, writing stored
+// records as JSON text in declared order, cloning and the developer screens.
+// FIELDS_BASE(Base, ...) visits the base class's fields first.
+#pragma once
+#include "platform/math/math.h"
+#include <nlohmann/json.hpp>
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace rt {
+
+using Json = nlohmann::ordered_json;
+
+class FieldIO;
+
+class Serializable {
+public:
+    virtual ~Serializable() = default;
+    virtual void visitFields(FieldIO&) {}
+};
+
+// A content error: names the file and the field path.
+class DocumentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Resolves what plain JSON cannot hold: assets by path and objects of the same
+// document by local id. The document loader supplies one; null means such
+// references cannot be read here.
+class FieldContext {
+public:
+    virtual ~FieldContext() = default;
+    virtual std::shared_ptr<void> loadAsset(const std::type_info& type, const std::string& path) = 0;
+    virtual std::string assetPath(const void* asset) = 0;
+    virtual class Object* resolveLocal(const std::string& localId) = 0;
+    virtual std::string localIdOf(const class Object* object) = 0;
+};
+
+class FieldIO {
+public:
+    enum class Mode { Read, Write };
+
+    // strict: unknown fields in the JSON are errors (documents); lenient: ignored (stored records).
+    FieldIO(Mode mode, Json& object, std::string path = {}, FieldContext* context = nullptr, bool strict = false)
+        : mode_(mode), object_(object), path_(std::move(path)), context_(context), strict_(strict) {}
+
+    bool reading() const { return mode_ == Mode::Read; }
+    bool writing() const { return mode_ == Mode::Write; }
+    bool strict() const { return strict_; }
+    Json& json() { return object_; }
+    FieldContext* context() const { return context_; }
+    const std::string& path() const { return path_; }
+    std::string pathOf(std::string_view name) const {
+        return path_.empty() ? std::string(name) : path_ + "." + std::string(name);
+    }
+    [[noreturn]] void fail(std::string_view name, std::string_view what) const {
+        throw DocumentError("field '" + pathOf(name) + "': " + std::string(what));
+    }
+
+    template <class T>
+    void field(std::string_view name, T& value);
+
+    // Splits the stringified FIELDS list into names.
+    template <class... T>
+    void fields(std::string_view names, T&... values) {
+        (field(nextName(names), values), ...);
+    }
+
+    // Names visited so far (for strict unknown-field checks).
+    const std::vector<std::string>& visited() const { return visited_; }
+    // Throws when the JSON has a member no visited field claimed; '$'-prefixed keys are the loader's.
+    void checkUnknown(const std::vector<std::string>& extraAllowed = {}) const;
+
+private:
+    static std::string_view nextName(std::string_view& names) {
+        while (!names.empty() && (names.front() == ' ' || names.front() == ',' || names.front() == '\n')) names.remove_prefix(1);
+        size_t end = names.find(',');
+        std::string_view n = names.substr(0, end);
+        names.remove_prefix(end == std::string_view::npos ? names.size() : end);
+        while (!n.empty() && (n.back() == ' ' || n.back() == '\n')) n.remove_suffix(1);
+        return n;
+    }
+
+    Mode mode_;
+    Json& object_;
+    std::string path_;
+    FieldContext* context_;
+    bool strict_;
+    std::vector<std::string> visited_;
+};
+
+// How one C++ type maps to JSON. Specialise for new value types.
+template <class T, class Enable = void>
+struct FieldCodec;
+
+template <class T>
+void FieldIO::field(std::string_view name, T& value) {
+    visited_.emplace_back(name);
+    if (writing()) {
+        Json out;
+        FieldCodec<T>::write(out, value, *this, name);
+        object_[std::string(name)] = std::move(out);
+        return;
+    }
+    auto it = object_.find(std::string(name));
+    if (it == object_.end()) return;  // missing fields keep their defaults
+    FieldCodec<T>::read(*it, value, *this, name);
+}
+
+inline void FieldIO::checkUnknown(const std::vector<std::string>& extraAllowed) const {
+    if (!object_.is_object()) return;
+    for (auto& [key, v] : object_.items()) {
+        if (!key.empty() && key[0] == '$') continue;
+        bool known = false;
+        for (auto& n : visited_) if (n == key) { known = true; break; }
+        for (auto& n : extraAllowed) if (n == key) { known = true; break; }
+        if (!known) throw DocumentError("unknown field '" + pathOf(key) + "'");
+    }
+}
+
+namespace detail {
+inline const char* jsonTypeName(const Json& j) { return j.type_name(); }
+inline float readNumber(const Json& j, FieldIO& io, std::string_view name) {
+    if (!j.is_number()) io.fail(name, std::string("expected a number, found ") + jsonTypeName(j));
+    return j.get<float>();
+}
+template <class V, int N>
+void readFloats(const Json& j, V& v, FieldIO& io, std::string_view name, const char* const* keys) {
+    if (j.is_array()) {
+        if (j.size() != size_t(N)) io.fail(name, "expected " + std::to_string(N) + " numbers");
+        for (int i = 0; i < N; ++i) v[i] = readNumber(j[i], io, name);
+    } else if (j.is_object()) {
+        for (int i = 0; i < N; ++i) {
+            auto it = j.find(keys[i]);
+            if (it != j.end()) v[i] = readNumber(*it, io, name);
+        }
+    } else {
+        io.fail(name, std::string("expected an array or object, found ") + jsonTypeName(j));
+    }
+}
+} // namespace detail
+
+template <>
+struct FieldCodec<bool> {
+    static void read(const Json& j, bool& v, FieldIO& io, std::string_view n) {
+        if (!j.is_boolean()) io.fail(n, std::string("expected a bool, found ") + j.type_name());
+        v = j.get<bool>();
+    }
+    static void write(Json& j, const bool& v, FieldIO&, std::string_view) { j = v; }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static void read(const Json& j, T& v, FieldIO& io, std::string_view n) {
+        if (!j.is_number_integer()) {
+            // Integral values written as 3.0 are accepted; 3.5 is not.
+            if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))) {
+                v = static_cast<T>(j.get<double>());
+                return;
+            }
+            io.fail(n, std::string("expected an integer, found ") + j.type_name());
+        }
+        v = j.get<T>();
+    }
+    static void write(Json& j, const T& v, FieldIO&, std::string_view) { j = v; }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static void read(const Json& j, T& v, FieldIO& io, std::string_view n) { v = detail::readNumber(j, io, n); }
+    static void write(Json& j, const T& v, FieldIO&, std::string_view) { j = v; }
+};
+
+template <>
+struct FieldCodec<std::string> {
+    static void read(const Json& j, std::string& v, FieldIO& io, std::string_view n) {
+        if (!j.is_string()) io.fail(n, std::string("expected a string, found ") + j.type_name());
+        v = j.get<std::string>();
+    }
+    static void write(Json& j, const std::string& v, FieldIO&, std::string_view) { j = v; }
+};
+
+// Enums are stored as their integer value; designers may also write the name
+// when the enum declares its names with RT_ENUM_NAMES.
+template <class E>
+struct EnumNames {
+    static constexpr bool declared = false;
+    static const std::vector<std::string_view>& names() { static std::vector<std::string_view> n; return n; }
+};
+#define RT_ENUM_NAMES(E, ...)                                                          \
+    template <>                                                                        \
+    struct rt::EnumNames<E> {                                                          \
+        static constexpr bool declared = true;                                         \
+        static const std::vector<std::string_view>& names() {                          \
+            static std::vector<std::string_view> n{__VA_ARGS__};                       \
+            return n;                                                                  \
+        }                                                                              \
+    };
+
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static void read(const Json& j, E& v, FieldIO& io, std::string_view n) {
+        if (j.is_number_integer()) {
+            v = static_cast<E>(j.get<int>());
+            return;
+        }
+        if (j.is_string() && EnumNames<E>::declared) {
+            auto& names = EnumNames<E>::names();
+            for (size_t i = 0; i < names.size(); ++i)
+                if (names[i] == j.get<std::string>()) { v = static_cast<E>(i); return; }
+            io.fail(n, "unknown enum value '" + j.get<std::string>() + "'");
+        }
+        io.fail(n, std::string("expected an enum value, found ") + j.type_name());
+    }
+    static void write(Json& j, const E& v, FieldIO&, std::string_view) { j = static_cast<int>(v); }
+};
+
+#define RT_FLOAT_CODEC(T, N, ...)                                                        \
+    template <>                                                                          \
+    struct FieldCodec<T> {                                                               \
+        static void read(const Json& j, T& v, FieldIO& io, std::string_view n) {         \
+            static const char* const keys[] = {__VA_ARGS__};                             \
+            detail::readFloats<T, N>(j, v, io, n, keys);                                 \
+        }                                                                                \
+        static void write(Json& j, const T& v, FieldIO&, std::string_view) {             \
+            static const char* const keys[] = {__VA_ARGS__};                             \
+            j = Json::object();                                                          \
+            for (int i = 0; i < N; ++i) j[keys[i]] = v[i];                               \
+        }                                                                                \
+    };
+RT_FLOAT_CODEC(Vector2, 2, "x", "y")
+RT_FLOAT_CODEC(Vector3, 3, "x", "y", "z")
+RT_FLOAT_CODEC(Vector4, 4, "x", "y", "z", "w")
+RT_FLOAT_CODEC(Color, 4, "r", "g", "b", "a")
+#undef RT_FLOAT_CODEC
+
+template <>
+struct FieldCodec<Quaternion> {
+    // Documents may give Euler degrees {"euler":[x,y,z]} or the four components.
+    static void read(const Json& j, Quaternion& q, FieldIO& io, std::string_view n) {
+        if (j.is_object() && j.contains("euler")) {
+            Vector3 e;
+            FieldCodec<Vector3>::read(j["euler"], e, io, n);
+            q = Quaternion::euler(e);
+            return;
+        }
+        Vector4 v{q.x, q.y, q.z, q.w};
+        static const char* const keys[] = {"x", "y", "z", "w"};
+        detail::readFloats<Vector4, 4>(j, v, io, n, keys);
+        q = Quaternion{v.x, v.y, v.z, v.w};
+    }
+    static void write(Json& j, const Quaternion& q, FieldIO&, std::string_view) {
+        j = Json{{"x", q.x}, {"y", q.y}, {"z", q.z}, {"w", q.w}};
+    }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+    static void read(const Json& j, std::vector<T>& v, FieldIO& io, std::string_view n) {
+        if (!j.is_array()) io.fail(n, std::string("expected an array, found ") + j.type_name());
+        std::vector<T> out(j.size());
+        for (size_t i = 0; i < j.size(); ++i) {
+            std::string item = std::string(n) + "[" + std::to_string(i) + "]";
+            FieldCodec<T>::read(j[i], out[i], io, item);
+        }
+        v = std::move(out);
+    }
+    static void write(Json& j, const std::vector<T>& v, FieldIO& io, std::string_view n) {
+        j = Json::array();
+        for (size_t i = 0; i < v.size(); ++i) {
+            Json e;
+            FieldCodec<T>::write(e, v[i], io, n);
+            j.push_back(std::move(e));
+        }
+    }
+};
+
+template <class T, size_t N>
+struct FieldCodec<std::array<T, N>> {
+    static void read(const Json& j, std::array<T, N>& v, FieldIO& io, std::string_view n) {
+        if (!j.is_array() || j.size() != N) io.fail(n, "expected an array of " + std::to_string(N));
+        for (size_t i = 0; i < N; ++i) FieldCodec<T>::read(j[i], v[i], io, std::string(n) + "[" + std::to_string(i) + "]");
+    }
+    static void write(Json& j, const std::array<T, N>& v, FieldIO& io, std::string_view n) {
+        j = Json::array();
+        for (auto& e : v) {
+            Json x;
+            FieldCodec<T>::write(x, e, io, n);
+            j.push_back(std::move(x));
+        }
+    }
+};
+
+// Nested plain structs that declare FIELDS themselves.
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_base_of_v<Serializable, T> && std::is_default_constructible_v<T> &&
+                                      std::is_copy_assignable_v<T>>> {
+    static void read(const Json& j, T& v, FieldIO& io, std::string_view n) {
+        if (!j.is_object()) io.fail(n, std::string("expected an object, found ") + j.type_name());
+        Json copy = j;
+        FieldIO inner(FieldIO::Mode::Read, copy, io.pathOf(n), io.context(), io.strict());
+        v.visitFields(inner);
+        if (io.strict()) inner.checkUnknown();
+    }
+    static void write(Json& j, const T& v, FieldIO& io, std::string_view n) {
+        j = Json::object();
+        FieldIO inner(FieldIO::Mode::Write, j, io.pathOf(n), io.context(), io.strict());
+        const_cast<T&>(v).visitFields(inner);
+    }
+};
+
+} // namespace rt
+
+#define FIELDS(...)                                                   \
+public:                                                               \
+    void visitFields(::rt::FieldIO& io_) override { io_.fields(#__VA_ARGS__, __VA_ARGS__); }
+
+#define FIELDS_BASE(Base, ...)                                        \
+public:                                                               \
+    void visitFields(::rt::FieldIO& io_) override {                   \
+        Base::visitFields(io_);                                       \
+        io_.fields(#__VA_ARGS__, __VA_ARGS__);                        \
+    }

@@ -1,0 +1,95 @@
+// Base of every component. Lifecycle, in order (the runtime guarantees these):
+//
+//  awake        once, the first time its object is active in the hierarchy (at
+//               creation for an object created active). Objects built from a
+//               document or template get awake only after the whole tree exists.
+//  onEnable     each time it becomes enabled while its object is active
+//               (right after awake the first time).
+//  start        once, before its first update: at the next frame's start phase
+//               after it was first enabled, so every component of a loading scene
+//               has run awake and onEnable before any start.
+//  update       every frame while enabled and active, only after start.
+//  lateUpdate   every frame after all updates, routines and tweens.
+//  onDisable    when disabled, when its object goes inactive, and before onDestroy.
+//  onDestroy    once, when destroyed (only if it was awoken).
+//  onTriggerEnter/Exit   trigger contacts, delivered to both objects' components.
+//  onApplicationFocus/Pause/Quit   from the backend.
+//
+// Destroy is deferred to the end of the frame; destroyImmediate is immediate.
+#pragma once
+#include "platform/assets/fields.h"
+#include "platform/scene/object.h"
+#include <string>
+#include <vector>
+
+namespace rt {
+
+class GameObject;
+class Transform;
+class Collider;
+class Routine;
+class RoutineHandle;
+
+class Component : public Object, public Serializable {
+public:
+    Component() = default;
+    ~Component() override;
+
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const;
+    const std::string& name() const;
+    const std::string& tag() const;
+    bool compareTag(const std::string& tag) const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+    bool started() const { return started_; }
+    bool awoken() const { return awoken_; }
+
+    template <class T> T* getComponent() const;
+    template <class T> std::vector<T*> getComponents() const;
+    template <class T> T* getComponentInChildren(bool includeInactive = false) const;
+    template <class T> std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+    template <class T> T* getComponentInParent() const;
+
+    // Lifecycle hooks.
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    virtual void onTriggerEnter(Collider& other) {}
+    virtual void onTriggerExit(Collider& other) {}
+    virtual void onApplicationFocus(bool focused) {}
+    virtual void onApplicationPause(bool paused) {}
+    virtual void onApplicationQuit() {}
+
+    // Transforms and other built-in parts cannot be disabled.
+    virtual bool canDisable() const { return true; }
+
+private:
+    friend class GameObject;
+    friend class Runtime;
+    friend class Scene;
+
+    void deliverActivation();    // awake if needed, then onEnable
+    void deliverDeactivation();  // onDisable
+
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enableDelivered_ = false;  // onEnable ran without a matching onDisable
+    bool destroying_ = false;
+    bool startQueued_ = false;
+    size_t registryIndex_ = 0;
+};
+
+// Plain components and behaviours are one class here; the alias keeps the
+// common name for designer-facing components.
+using Behaviour = Component;
+
+} // namespace rt
