@@ -232,7 +232,8 @@ GpuHandle GlDevice::createTexture(const TextureDesc& desc, const void* pixels) {
     unsigned t = 0;
     glGenTextures(1, &t);
     updateTexture(t, desc, pixels);
-    setSampler(t, desc.filter, desc.wrap);
+    // 32-bit float textures are not filterable in GLES 3.0.
+    setSampler(t, desc.format == TextureFormat::RGBA32F ? FilterMode::Point : desc.filter, desc.wrap);
     return t;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/render/mesh.h"
 #include "platform/render/render_device.h"
 #include "platform/render/texture.h"
+#include "platform/runtime/runtime.h"
 #include <functional>
 #include <memory>
 #include <string>
@@ -104,6 +105,20 @@ public:
     static void submit(Mesh& mesh, int submesh, const Matrix4x4& model, Material& material, int pass,
                        const DrawContext& ctx);
     static void bindTarget(const std::shared_ptr<RenderTexture>& target);
+    static void renderCamera(Camera& camera);
+
+    // --no-render: renderFrame does nothing (overlays included).
+    static void setRenderingEnabled(bool on);
+    static bool renderingEnabled();
+};
+
+// Hooks Graphics::renderFrame() into the runtime's rendering stage. Cameras,
+// renderers and overlay passes make it exist; an application may ask for it too.
+class RenderSystem : public FrameSystem {
+public:
+    void frameStage(FrameStage stage) override;
+    // Makes the current runtime's render system exist (no-op without a runtime).
+    static void ensure();
 };
 
 } // namespace rt

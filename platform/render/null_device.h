@@ -11,7 +11,7 @@ public:
         enum class Kind { BindTarget, Viewport, Clear, Draw, ReadPixels } kind;
         std::string label;  // target label, or "shader/pass mesh" for draws
         int x = 0, y = 0, width = 0, height = 0;
-        Color color;
+        Color color = {};
     };
 
     const char* name() const override { return "null"; }

@@ -131,7 +131,7 @@ struct DrawCommand {
     int indexCount = 0;
     PassState state;
     // Looked up in this order for every uniform the program declares.
-    const UniformTable* tables[4] = {nullptr, nullptr, nullptr, nullptr};
+    const UniformTable* tables[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
     // For the call record of the null device.
     std::string label;
 };

@@ -98,7 +98,7 @@ std::shared_ptr<Shader> Shader::parse(const std::string& text, const std::string
     struct PassText {
         std::string name;
         PassState state;
-        std::string common, vertex, fragment;
+        std::string common = {}, vertex = {}, fragment = {};
     };
     PassState defaultState;
     std::string sharedCommon;
