@@ -73,8 +73,6 @@ void SdlBackend::refreshSize() {
 void SdlBackend::resize(int width, int height) {
     SDL_SetWindowSize(window_, width, height);
     refreshSize();
-    // The offscreen driver keeps its surface size; our renderer uses what we report.
-    if (headless_) { width_ = width; height_ = height; }
     BackendEvent e;
     e.type = BackendEvent::Type::Resize;
     e.width = width_;

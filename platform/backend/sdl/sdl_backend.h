@@ -29,7 +29,8 @@ public:
     double seconds() const override;
     void sleepSeconds(double s) override;
 
-    // Offscreen surfaces cannot be resized by a user; tests and --size use this.
+    // Resizes the window and queues a Resize event with the drawable size that results
+    // (offscreen surfaces keep the size they were created with: give --size up front).
     void resize(int width, int height);
     SDL_Window* window() const { return window_; }
 
