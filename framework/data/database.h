@@ -12,14 +12,14 @@
 #pragma once
 #include "framework/data/base_scriptable_object.h"
 #include "framework/data/db_migration_manager.h"
-#include "platform/scene/component.h"
+#include "framework/core/singleton.h"
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace TolvarLib {
 
-class Database : public rt::Behaviour {
+class Database : public SingletonDontDestroy<Database> {
 public:
     void saveGame();
     // Resets every record in order, then saves.
@@ -41,10 +41,9 @@ public:
     // "<class name>_<index>.sdata"
     static std::string fileName(const BaseScriptableObject& record, std::size_t index);
 
-    void awake() override { onAwake(); }
-
 protected:
-    virtual void onAwake();
+    // The whole start-up: version check, migration when older, load.
+    void onAwake() override;
 
 private:
     std::vector<std::shared_ptr<BaseScriptableObject>> _saveData;

@@ -4,6 +4,7 @@
 // ascending order; migrate() runs them over one file's text; release()
 // destroys the working copy.
 #pragma once
+#include "framework/core/singleton.h"
 #include "framework/data/base_migration.h"
 #include "platform/scene/game_object.h"
 #include <string>
@@ -11,7 +12,7 @@
 
 namespace TolvarLib {
 
-class DBMigrationManager : public rt::Behaviour {
+class DBMigrationManager : public BaseSingleton<DBMigrationManager> {
 public:
     static constexpr const char* TEST_JSON_VERSION_NUMBER = "V120";
     static constexpr const char* MIGRATION_CLASSES_PATH = "/Temp/Versions/";
