@@ -50,6 +50,8 @@ private:
     bool _resetGameAtLaunch = false;
     bool _disableDBLoad = false;
     rt::Ref<DBMigrationManager> _migrationManager;
+
+    FIELDS(_saveData, _resetGameAtLaunch, _disableDBLoad, _migrationManager)
 };
 
 } // namespace TolvarLib

@@ -52,6 +52,7 @@ private:
     float _canPassBonusRequiredTime = 0;
     float _notChangingBonus = 0;
 
-    FIELDS(_minSpeed, _noMistakeBonus, _noMistakeBonusRequiredTime, _canPassBonus, _canPassBonusRequiredTime,
+    // _levels joins the declaration once LevelData is a complete record type.
+    FIELDS(_saveData, _minSpeed, _noMistakeBonus, _noMistakeBonusRequiredTime, _canPassBonus, _canPassBonusRequiredTime,
            _notChangingBonus)
 };

@@ -10,6 +10,7 @@
 #include "framework/data/db_migration_manager.h"
 #include "framework/data/game_state_so.h"
 #include "framework/data/nrbf_string.h"
+#include "platform/assets/assets.h"
 #include "platform/log/log.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/game_object.h"
@@ -172,7 +173,7 @@ TEST_F(DatabaseTest, DamagedFileIsReportedKeptAndSkipped) {
         {"length beyond end", beyond, "string length 2147483647 exceeds the 3 bytes that remain after offset 27"},
         {"empty", {}, "truncated stream header: 0 of 17 bytes"},
         {"not JSON", NrbfString::wrap("{\"level\":9,"), "is not JSON: "},
-        {"wrong type", NrbfString::wrap("{\"level\":9,\"money\":\"lots\"}"), "field 'money': expected an integer"},
+        {"wrong type", NrbfString::wrap("{\"level\":9,\"money\":\"lots\"}"), "money: expected an integer"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -341,6 +342,14 @@ TEST_F(DatabaseTest, UnwritableFileIsReportedAndOthersStillSave) {
     EXPECT_EQ(errors[0].rfind("[Database::saveGame] Error: cannot write '" + file("DataSO_0.sdata") + "'", 0), 0u) << errors[0];
     EXPECT_TRUE(log.contains("[Database::saveGame] Total 2 files are saved."));
     EXPECT_TRUE(fs::is_regular_file(file("GameStateSO_1.sdata")));
+}
+
+TEST_F(DatabaseTest, DesignerRecordsHoldTheBuildVersionAndResetValues) {
+    auto progress = rt::Assets::load<DataSO>("data/save/data");
+    auto gameState = rt::Assets::load<GameStateSO>("data/save/game_state");
+    EXPECT_EQ(progress->version, 100000);
+    EXPECT_EQ(toJsonText(*progress), kResetText);  // declared order, as stored
+    EXPECT_EQ(toJsonText(*gameState), "{}");
 }
 
 TEST(BaseScriptableObjectTest, FieldsByName) {
