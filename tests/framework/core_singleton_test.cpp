@@ -86,6 +86,15 @@ TEST_F(SingletonTest, DuplicateDestroysItsObjectAtOnce) {
                                        "created! Destroying newly created one"});
     EXPECT_EQ(Persistent::instance(), p);
     EXPECT_EQ(p->awakeCount, 1);
+
+    // Also when the duplicate wakes with its object's activation, among other components.
+    rt::Ref<rt::GameObject> later(&rt::GameObject::create("later"));
+    later->setActive(false);
+    later->addComponent<Persistent>();
+    later->addComponent<rt::Behaviour>();
+    later->setActive(true);
+    EXPECT_FALSE(later);
+    rt::Runtime::current().tick();
 }
 
 TEST_F(SingletonTest, SecondDispatcherKeepsTheFirstOnesListeners) {
