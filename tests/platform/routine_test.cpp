@@ -158,6 +158,8 @@ TEST_F(RoutineTest, HostGoingAwayStopsItsRoutines) {
         startRoutine(h, everyFrame(&counter, &freed));
         startRoutine(other, everyFrame(&otherCounter, &otherFreed));
         ticks(1);
+        Ref<GameObject> goRef(&go);
+        Ref<Host> hRef(&h);
         c.act(h);
         ticks(3);
         EXPECT_EQ(freed, 2);
@@ -165,7 +167,7 @@ TEST_F(RoutineTest, HostGoingAwayStopsItsRoutines) {
         EXPECT_LE(counter, 6);  // a deferred destroy lets one more frame run
         EXPECT_EQ(otherCounter, 5);
         EXPECT_EQ(otherFreed, 0);
-        if (go.alive() && h.alive()) {
+        if (goRef && hRef) {
             // Coming back does not bring the routines back.
             h.setEnabled(true);
             go.setActive(true);
@@ -173,6 +175,7 @@ TEST_F(RoutineTest, HostGoingAwayStopsItsRoutines) {
             ticks(2);
             EXPECT_EQ(counter, before);
         }
+        Runtime::shutdown();  // the routines left point at this iteration's counters
     }
 }
 
