@@ -224,7 +224,8 @@ void RoutineScheduler::frameStage(FrameStage stage) {
     // Routines started during this stage already ran up to their first wait.
     size_t n = states_.size();
     for (size_t i = 0; i < n && i < states_.size(); ++i) {
-        std::shared_ptr<detail::RoutineState> s = states_[i];
+        // Entries leave the list only in compact(), so the pointer stays good.
+        detail::RoutineState* s = states_[i].get();
         if (s->finished || s->running || !s->root) continue;
         if (ready(*s, frame)) resume(*s);
     }

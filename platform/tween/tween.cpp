@@ -474,7 +474,8 @@ void TweenManager::frameStage(FrameStage stage) {
     // Tweens made during this stage wait for the next frame.
     const size_t n = tweens_.size();
     for (size_t i = 0; i < n; ++i) {
-        std::shared_ptr<detail::TweenCore> t = tweens_[i];
+        // Entries leave the list only below, so the pointer stays good.
+        detail::TweenCore* t = tweens_[i].get();
         if (!t->active || t->nested || t->paused || t->createdFrame >= frame) continue;
         if (t->expiredTargets()) {
             t->deactivate();
