@@ -80,7 +80,14 @@ void PhysicsWorld::remove(Collider& c, bool ownSideHearsExit) {
     std::vector<Contact> ended;
     for (auto it = contacts_.begin(); it != contacts_.end();) {
         if (it->second.a == &c || it->second.b == &c) {
-            ended.push_back(it->second);
+            if (entering_ && it->first == *entering_) {
+                // Its enter is still being delivered: the exit follows once both sides heard it.
+                pendingExit_ = true;
+                pendingRemoved_ = &c;
+                pendingOwnSide_ = ownSideHearsExit;
+            } else {
+                ended.push_back(it->second);
+            }
             it = contacts_.erase(it);
         } else {
             ++it;
@@ -88,8 +95,8 @@ void PhysicsWorld::remove(Collider& c, bool ownSideHearsExit) {
     }
     for (const Contact& k : ended) {
         Ref<Collider> a(k.a), b(k.b);
-        if (a && b && (a.get() != &c || ownSideHearsExit)) deliver(*a, *b, false, nullptr);
-        if (a && b && (b.get() != &c || ownSideHearsExit)) deliver(*b, *a, false, nullptr);
+        if (a && b && (a.get() != &c || ownSideHearsExit)) deliver(*a, *b, false);
+        if (a && b && (b.get() != &c || ownSideHearsExit)) deliver(*b, *a, false);
     }
 }
 
@@ -119,7 +126,7 @@ bool PhysicsWorld::getIgnoreLayerCollision(int a, int b) const { return !layersC
 
 bool PhysicsWorld::inContact(const Collider& a, const Collider& b) const { return contacts_.count(keyOf(a, b)) > 0; }
 
-void PhysicsWorld::deliver(Collider& self, Collider& other, bool enter, const Key* keepWhile) {
+void PhysicsWorld::deliver(Collider& self, Collider& other, bool enter) {
     Ref<Collider> otherRef(&other);
     std::vector<Ref<Component>> targets;
     for (auto& c : self.gameObject().components())
@@ -127,9 +134,7 @@ void PhysicsWorld::deliver(Collider& self, Collider& other, bool enter, const Ke
     for (auto& ref : targets) {
         Component* c = ref.get();
         if (!c || !c->isActiveAndEnabled()) continue;
-        if (!otherRef) return;
-        // A callback may have ended the contact (disabled or destroyed a side).
-        if (keepWhile && !contacts_.count(*keepWhile)) return;
+        if (!otherRef) return;  // a callback destroyed the other side
         if (enter) guarded(*c, "onTriggerEnter", [&] { c->onTriggerEnter(*otherRef); });
         else guarded(*c, "onTriggerExit", [&] { c->onTriggerExit(*otherRef); });
     }
@@ -183,8 +188,8 @@ void PhysicsWorld::step() {
         if (it == contacts_.end()) continue;
         Ref<Collider> a(it->second.a), b(it->second.b);
         contacts_.erase(it);
-        if (a && b) deliver(*a, *b, false, nullptr);
-        if (a && b) deliver(*b, *a, false, nullptr);
+        if (a && b) deliver(*a, *b, false);
+        if (a && b) deliver(*b, *a, false);
     }
 
     for (auto& [key, pair] : found) {
@@ -194,8 +199,18 @@ void PhysicsWorld::step() {
         // Earlier callbacks of this step may have removed either side.
         if (!a || !b || a->world_ != this || b->world_ != this) continue;
         contacts_.emplace(key, Contact{a, b});
-        deliver(*a, *b, true, &key);
-        if (pair.first && pair.second) deliver(*b, *a, true, &key);
+        entering_ = &key;
+        pendingExit_ = false;
+        deliver(*a, *b, true);
+        if (pair.first && pair.second) deliver(*b, *a, true);
+        entering_ = nullptr;
+        if (pendingExit_ && pair.first && pair.second) {
+            // A side left from inside an enter callback (a trigger that fires once).
+            Collider* removed = pendingRemoved_.get();
+            if (pair.first && pair.second && (a != removed || pendingOwnSide_)) deliver(*a, *b, false);
+            if (pair.first && pair.second && (b != removed || pendingOwnSide_)) deliver(*b, *a, false);
+        }
+        pendingExit_ = false;
     }
 }
 

@@ -19,7 +19,10 @@
 // components always hear those exits; the collider's own object hears them
 // only when the collider alone was switched off with setEnabled(false) and the
 // object stays active (a deactivated or dying object hears nothing more).
-// Re-enabling it enters again at the next physics step.
+// A collider that leaves from inside an enter callback of its own new pair (a
+// trigger that fires once) lets both sides hear that enter first; the pair's
+// exits follow right after. Re-enabling a collider enters again at the next
+// physics step.
 #pragma once
 #include "platform/physics/collider.h"
 #include "platform/runtime/runtime.h"
@@ -80,11 +83,16 @@ private:
     void remove(Collider& c, bool ownSideHearsExit);
     bool layersCollide(int a, int b) const;
     bool mayTouch(const Collider& a, const Collider& b) const;
-    void deliver(Collider& self, Collider& other, bool enter, const Key* keepWhile);
+    void deliver(Collider& self, Collider& other, bool enter);
 
     std::vector<Collider*> colliders_;
     std::map<Key, Contact> contacts_;
-    std::array<uint32_t, kLayerCount> ignore_{};  // bit b of ignore_[a]: layers a and b do not collide
+    std::array<uint32_t, kLayerCount> ignore_{};
+    // The pair whose enter is being delivered, and whether it ended meanwhile.
+    const Key* entering_ = nullptr;
+    bool pendingExit_ = false;
+    bool pendingOwnSide_ = false;
+    Ref<Collider> pendingRemoved_;  // bit b of ignore_[a]: layers a and b do not collide
 };
 
 // Static shorthands over the current runtime's world.
