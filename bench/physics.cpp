@@ -41,6 +41,14 @@ void BM_MeshRaycast(benchmark::State& state) {
 }
 BENCHMARK(BM_MeshRaycast)->Arg(16)->Arg(100)->Arg(300);
 
+// Rebuilding the tree, as a deforming body does before each ray cast.
+void BM_MeshBuild(benchmark::State& state) {
+    CollisionMesh mesh = grid(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(MeshBvh(mesh));
+    state.SetLabel(std::to_string(mesh.triangleCount()) + " triangles");
+}
+BENCHMARK(BM_MeshBuild)->Arg(32)->Arg(100);
+
 // Solid ground pieces along a track, a few trigger gates, two moving racers.
 void BM_TriggerStep(benchmark::State& state) {
     Log::setStderrEnabled(false);
