@@ -9,7 +9,6 @@
 // an equal share, and ends only when the curve reaches 1.
 #pragma once
 #include "framework/motion/anchor_point.h"
-#include "platform/assets/curve_fields.h"
 #include "platform/math/animation_curve.h"
 #include "platform/math/math.h"
 #include "platform/routines/routine.h"
