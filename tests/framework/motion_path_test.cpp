@@ -201,6 +201,17 @@ TEST_F(MotionPathTest, RunsThatCannotStartEndWithoutCallback) {
     EXPECT_TRUE(reported);
 }
 
+TEST_F(MotionPathTest, AnchorsAndCurveRoundTripAsFields) {
+    useAnchors(3);
+    std::string text = rt::toJson(*path);
+    auto& loaded = rt::GameObject::create("Loaded").addComponent<MotionPath>();
+    rt::fromJsonOverwrite(text, loaded);
+    ASSERT_EQ(loaded.anchorPoints()->size(), 3u);
+    EXPECT_EQ((*loaded.anchorPoints())[2]->controlPoint1, Vector3(9, 1, 0));
+    EXPECT_EQ(loaded.curve(), path->curve());
+    EXPECT_THROW(rt::fromJsonOverwrite(R"({"_anchorPoints":[null]})", loaded), rt::DocumentError);
+}
+
 TEST(MotionPathCurve, TangentOfCoincidentPointsIsZero) {
     MotionPath::Points same{Vector3(1, 2, 3), Vector3(1, 2, 3), Vector3(1, 2, 3), Vector3(1, 2, 3)};
     EXPECT_EQ(MotionPath::getTangent(same, 0.4f), Vector3::zero());
