@@ -161,3 +161,121 @@ protected:
 };
 
 } // namespace race_test
+
+#include "game/race/color_palette.h"
+#include "game/race/enemy.h"
+#include "game/race/level_data.h"
+#include "game/race/level_generator.h"
+#include "game/race/player.h"
+#include "platform/assets/assets.h"
+#include "platform/assets/document.h"
+#include "platform/render/material.h"
+#include <sstream>
+
+namespace race_test {
+
+// Segment and jelly templates as small documents, and a generator that builds
+// the level the saved number selects from them.
+class LevelWorld : public RaceWorld {
+protected:
+    void SetUp() override {
+        RaceWorld::SetUp();
+        rt::Assets::setRoot(JR_SOURCE_DIR "/tests/game/fixtures");
+    }
+    void TearDown() override {
+        RaceWorld::TearDown();
+        rt::Assets::setRoot("");
+    }
+
+    struct Segment {
+        float length = 20;
+        float turn = 0;      // degrees about y at the end marker
+        bool gated = false;  // gates in both lanes, variants TREE (CUBE) and COOKIE (STAR)
+    };
+    static std::string gateDoc(const std::string& id, float x, float z) {
+        std::ostringstream s;
+        s << R"({"name": ")" << id << R"(", "transform": {"position": [)" << x << ", 0, " << z
+          << R"(]}, "components": [{"type": "Obstacle", "id": ")" << id
+          << R"(", "fields": {"_obstackleParts": ["#)" << id << R"(Tree", "#)" << id << R"(Cookie"]}}], "children": [)";
+        for (auto [kind, shape] : {std::pair{"TREE", "CUBE"}, std::pair{"COOKIE", "STAR"}}) {
+            std::string part = id + (kind[0] == 'T' ? "Tree" : "Cookie");
+            s << R"({"name": ")" << kind << R"(", "layer": 14, "components": [{"type": "ObstacklePart", "id": ")" << part
+              << R"(", "fields": {"_type": ")" << kind << R"(", "_passStateRequirements": [")" << shape
+              << R"("], "_meshRenderer": "#)" << part << R"(Renderer"}}, {"type": "MeshRenderer", "id": ")" << part
+              << R"(Renderer"}, {"type": "BoxCollider", "fields": {"isTrigger": true, "size": [3, 3, 0.2]}}]})"
+              << (kind[0] == 'T' ? ", " : "");
+        }
+        s << "]}";
+        return s.str();
+    }
+    static std::shared_ptr<rt::Template> segmentTemplate(const Segment& seg) {
+        float endX = seg.turn != 0 ? seg.length * 0.5f : 0;
+        float endZ = seg.turn != 0 ? seg.length * 0.5f : seg.length;
+        std::ostringstream s;
+        s << R"({"objects": [{"name": "Segment", "components": [{"type": "LevelPart", "fields": {)"
+          << R"("_parts": ["#ground"], "_partEnd": "#end", )"
+          << (seg.gated ? R"("_obstaclePlayer": "#gp", "_obstacleEnemy": "#ge")" : R"("_obstaclePlayer": null)")
+          << R"(}}], "children": [)"
+          << R"({"name": "Ground", "layer": 13, "components": [{"type": "BoxCollider", "fields": {"center": [0, -0.5, )"
+          << seg.length * 0.5f << R"(], "size": [20, 1, )" << seg.length
+          << R"(]}}, {"type": "MeshRenderer", "id": "groundRenderer"}, )"
+          << R"({"type": "GroundPart", "id": "ground", "fields": {"_swapMaterials": ["#groundRenderer"]}}]}, )"
+          << R"({"id": "end", "name": "End", "transform": {"position": [)" << endX << ", 0, " << endZ
+          << R"(], "rotation": {"euler": [0, )" << seg.turn << ", 0]}}}";
+        if (seg.gated) s << ", " << gateDoc("gp", -2, seg.length * 0.5f) << ", " << gateDoc("ge", 2, seg.length * 0.5f);
+        s << "]}]}";
+        return rt::Template::fromText(s.str(), "segment");
+    }
+    static std::shared_ptr<rt::Template> jellyTemplate(bool player) {
+        std::string controller =
+            player ? R"({"type": "Player", "fields": {"_elasticMesh": "#body", "_jellyRacer": "#racer",
+                        "_changeStateMouseMoveFactor": 3}})"
+                   : R"({"type": "Enemy", "fields": {"_elasticMesh": "#body", "_jellyRacer": "#racer",
+                        "_enemyWantedDistance": [[0, 1], [1, 1]], "_enemyWantedDistanceFactor": 2,
+                        "_passObstackleRatio": 1, "_reactObstackleInterval": {"x": 0.5, "y": 1}}})";
+        std::string text = std::string(R"({"objects": [{"name": ")") + (player ? "Player" : "Enemy") +
+                           R"(", "layer": )" + (player ? "10" : "11") + R"(, "components": [
+              {"type": "SphereCollider", "fields": {"radius": 0.5}},
+              {"type": "JellyRacer", "id": "racer", "fields": {"_racerType": ")" +
+                           (player ? "PLAYER" : "ENEMY") + R"(", "_elasticMesh": "#body",
+                  "_projection": "#projection", "_wallHitBounceBackDistance": -3}}, )" +
+                           controller + R"(],
+            "children": [
+              {"name": "Body", "components": [{"type": "ElasticMesh", "id": "body",
+                  "fields": {"_jellyParams": "data/jelly/test_params"}}]},
+              {"name": "Projection", "components": [{"type": "JellyProjection", "id": "projection"}]}]}]})";
+        return rt::Template::fromText(text, player ? "player" : "enemy");
+    }
+
+    std::shared_ptr<LevelData> makeLevel(const std::vector<Segment>& segments, std::vector<ObstackleType> kinds) {
+        auto level = std::make_shared<LevelData>();
+        level->setName("test_level");
+        std::vector<std::shared_ptr<rt::Template>> parts;
+        for (const Segment& s : segments) parts.push_back(segmentTemplate(s));
+        level->setLevelParts(parts);
+        level->setJellyStates(shapes);
+        level->setObstacles(std::move(kinds));
+        level->setLanes(-2, 2);
+        auto palette = std::make_shared<ColorPalette>();
+        palette->setFogColor({0.25f, 0.5f, 0.75f, 1});
+        palette->setSkyboxMaterial(rt::Material::create("Unlit"));
+        palette->setObstackleMaterials(rt::Material::create("Unlit"), rt::Material::create("Unlit"));
+        palette->setGroundMaterials({rt::Material::create("Unlit")});
+        level->setColorPallete(palette);
+        return level;
+    }
+
+    // Builds the level in the generator's start (the first frame).
+    LevelGenerator& generate(std::shared_ptr<LevelData> level, float startZ = 5, float playerStart = 2) {
+        gameData->levels() = {std::move(level)};
+        auto& parentObject = rt::GameObject::create("Level");
+        auto& generator = rt::GameObject::create("Generator").addComponent<LevelGenerator>();
+        generator.setup(&parentObject.transform(), jellyTemplate(true), jellyTemplate(false), startZ, playerStart);
+        rt::LogCapture log;
+        tick();
+        for (const std::string& line : log.texts(rt::LogLevel::Error)) ADD_FAILURE() << line;
+        return generator;
+    }
+};
+
+} // namespace race_test
