@@ -2,6 +2,7 @@
 
 #include "framework/camera/camera_manager.h"
 #include "framework/core/listener_helpers.h"
+#include "platform/assets/document.h"
 #include "platform/log/log.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/game_object.h"
@@ -240,6 +241,30 @@ TEST_F(CameraManagerTest, CamerasPlaceThemselvesAtTheirTargetOffset) {
     expectNear(placed.transform().position(), Vector3(0, 0, 0));  // only placed when switched to
     manager->switchCamera(CameraType::End, 0, rt::Ease::Linear);
     expectNear(placed.transform().position(), Vector3(5, 0, 0));
+}
+
+// A camera rig as designers write it: the manager names its transition
+// camera and stack camera by local id; the cameras take their kinds by name.
+TEST_F(CameraManagerTest, RigFromADocument) {
+    auto rig = rt::Template::fromText(R"({"objects": [{"name": "Rig", "children": [
+        {"name": "Manager", "components": [{"type": "CameraManager",
+            "fields": {"_transitionCamera": "#fly", "_stackCamera": "#ui"}}]},
+        {"name": "Fly", "components": [{"type": "Camera"}, {"type": "MotionPath"},
+            {"type": "BaseCamera", "id": "fly", "fields": {"_type": "Transition"}}]},
+        {"name": "UI", "components": [{"type": "Camera", "id": "ui"}]},
+        {"name": "Menu", "components": [{"type": "Camera", "fields": {"fieldOfView_": 35}},
+            {"type": "BaseCamera", "id": "menu", "fields": {"_type": "Menu", "_cameraBehaviour": "Follow",
+                "_targetOffset": [0, 1, 2]}}]}]}]})", "rig");
+    auto& root = rt::instantiate(*rig);
+    auto* loaded = root.transform().find("Manager")->gameObject().getComponent<CameraManager>();
+    auto* menu = root.transform().find("Menu")->gameObject().getComponent<BaseCamera>();
+    ASSERT_TRUE(loaded && menu);
+    EXPECT_EQ(loaded->transitionCamera()->name(), "Fly");
+    EXPECT_EQ(menu->type(), CameraType::Menu);
+    EXPECT_EQ(menu->cameraBehaviour(), CameraBehaviour::Follow);
+    EXPECT_EQ(menu->targetOffset(), Vector3(0, 1, 2));
+    ASSERT_NE(menu->cam(), nullptr);
+    EXPECT_EQ(menu->cam()->fieldOfView(), 35.0f);
 }
 
 } // namespace
