@@ -1,4 +1,5 @@
 #include "platform/app/application.h"
+#include "platform/app/backend_input.h"
 #include "platform/audio/audio_device.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/gl/gl_device.h"
@@ -53,6 +54,7 @@ int runApplication(const AppOptions& options, const GameHooks& hooks) {
     Runtime& runtime = Runtime::create({.fixedStep = options.fixedStep, .seed = options.seed.value_or(0)});
 
     std::unique_ptr<SdlBackend> backend;
+    std::unique_ptr<BackendInput> backendInput;
     if (!options.noRender) {
         BackendConfig config;
         config.width = options.width;
@@ -63,9 +65,13 @@ int runApplication(const AppOptions& options, const GameHooks& hooks) {
         gBackend = backend.get();
         Graphics::setDevice(std::make_unique<GlDevice>());
         Graphics::setScreenSize(backend->drawableWidth(), backend->drawableHeight());
+        Input::setScreenSize(backend->drawableWidth(), backend->drawableHeight());
+        backendInput = std::make_unique<BackendInput>(*backend);
+        Input::addSource(*backendInput);
     } else {
         Graphics::useNullDevice();
         Graphics::setScreenSize(options.width, options.height);
+        Input::setScreenSize(options.width, options.height);
         Graphics::setRenderingEnabled(false);
     }
     std::unique_ptr<AudioDevice> audio = std::make_unique<AudioDevice>(
