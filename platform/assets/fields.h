@@ -356,14 +356,23 @@ struct FieldCodec<std::shared_ptr<T>> {
         if (!j.is_string()) io.fail(n, std::string("expected an asset path or null, found ") + j.type_name());
         const std::string& path = j.get_ref<const std::string&>();
         if constexpr (isRecord) {
-            auto any = detail::loadAsset(io.context(), typeid(Record), path);
+            std::shared_ptr<void> any;
+            try {
+                any = detail::loadAsset(io.context(), typeid(Record), path);
+            } catch (const DocumentError& e) {
+                io.fail(n, e.what());
+            }
             auto record = std::static_pointer_cast<Record>(any);
             auto typed = std::dynamic_pointer_cast<T>(record);
             if (!typed)
                 io.fail(n, "'" + path + "' is a " + detail::typeName(typeid(*record)) + ", not a " + detail::typeName(typeid(T)));
             v = std::move(typed);
         } else {
-            v = std::static_pointer_cast<T>(detail::loadAsset(io.context(), typeid(T), path));
+            try {
+                v = std::static_pointer_cast<T>(detail::loadAsset(io.context(), typeid(T), path));
+            } catch (const DocumentError& e) {
+                io.fail(n, e.what());
+            }
         }
     }
     static void write(Json& j, const std::shared_ptr<T>& v, FieldIO& io, std::string_view) {
