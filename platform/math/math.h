@@ -6,3 +6,6 @@
 #include "platform/math/matrix4x4.h"
 #include "platform/math/color.h"
 #include "platform/math/geometry.h"
+#include "platform/math/animation_curve.h"
+#include "platform/math/noise.h"
+#include "platform/math/random.h"

@@ -50,14 +50,15 @@ struct Quaternion {
     Vector3 eulerAngles() const {
         // Rotation matrix entries needed for the z-x-y decomposition.
         float m12 = 2.0f * (y * z - w * x);
-        float sx = mathf::clamp(-m12, -1.0f, 1.0f);
-        float ex, ey, ez;
-        if (std::fabs(sx) < 0.99999f) {
-            ex = std::asin(sx);
-            ey = std::atan2(2.0f * (x * z + w * y), 1.0f - 2.0f * (x * x + y * y));
+        float m02 = 2.0f * (x * z + w * y), m22 = 1.0f - 2.0f * (x * x + y * y);
+        // |cos(pitch)|; atan2 stays accurate right up to the poles, where asin does not.
+        float cx = std::sqrt(m02 * m02 + m22 * m22);
+        float ex = std::atan2(-m12, cx), ey, ez;
+        if (cx > 5e-4f) {
+            ey = std::atan2(m02, m22);
             ez = std::atan2(2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z));
         } else {
-            ex = sx > 0 ? kPi * 0.5f : -kPi * 0.5f;
+            // Pitch at +-90 degrees: yaw and roll turn about the same axis, so put it all in yaw.
             ey = std::atan2(-2.0f * (x * z - w * y), 1.0f - 2.0f * (y * y + z * z));
             ez = 0.0f;
         }
@@ -76,10 +77,8 @@ struct Quaternion {
         Vector3 f = forward.normalized();
         if (f == Vector3::zero()) return identity();
         Vector3 r = Vector3::cross(up, f).normalized();
-        if (r == Vector3::zero()) {
-            // forward is parallel to up: pick any perpendicular right.
-            r = Vector3::cross(std::fabs(f.y) < 0.9f ? Vector3::up() : Vector3::forward(), f).normalized();
-        }
+        // forward is parallel to up, so up says nothing about roll: take the shortest turn from +z.
+        if (r == Vector3::zero()) return fromToRotation(Vector3::forward(), f);
         Vector3 u = Vector3::cross(f, r);
         float m00 = r.x, m01 = u.x, m02 = f.x;
         float m10 = r.y, m11 = u.y, m12 = f.y;

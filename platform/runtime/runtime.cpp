@@ -1,5 +1,6 @@
 #include "platform/runtime/runtime.h"
 #include "platform/log/log.h"
+#include "platform/math/random.h"
 #include <algorithm>
 #include <cxxabi.h>
 #include <stdexcept>
@@ -44,6 +45,7 @@ Runtime::Runtime(RuntimeOptions options) : fixedStep_(options.fixedStep) {
     startClock_ = lastClock_ = std::chrono::steady_clock::now();
     persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", "", -1);
     persistent_->persistent_ = true;
+    if (options.seed != 0) Random::seed(options.seed);
 }
 
 Runtime& Runtime::create(RuntimeOptions options) {

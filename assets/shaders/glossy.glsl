@@ -1,0 +1,48 @@
+// Translucent glossy surface for the jelly: diffuse plus Blinn-Phong highlight,
+// a fresnel rim that also raises the opacity at grazing angles, and fog.
+@shader Glossy
+@queue transparent
+@property _Color color 0.3 0.8 0.4 0.75
+@property _MainTex texture white
+@property _SpecColor color 1 1 1 1
+@property _Glossiness float 48
+@property _RimColor color 1 1 1 1
+@property _RimPower float 3
+@property _CurvePower float 0
+@property _CurveFactor vector 0 0 0 0
+@property _CurveOffset float 0
+@blend alpha
+@zwrite off
+@pass FORWARD
+@common
+@include curved_world.glsl
+@include lighting.glsl
+@vertex
+out vec3 vNormal;
+out vec3 vWorld;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    vec3 world = rt_curveWorld((rt_ObjectToWorld * vec4(rt_Position, 1.0)).xyz);
+    vNormal = (vec4(rt_Normal, 0.0) * rt_WorldToObject).xyz;
+    vWorld = world;
+    vUV = rt_UV;
+    vColor = rt_Color;
+    gl_Position = rt_MatrixVP * vec4(world, 1.0);
+}
+@fragment
+in vec3 vNormal;
+in vec3 vWorld;
+in vec2 vUV;
+in vec4 vColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    vec3 v = normalize(rt_CameraPosition.xyz - vWorld);
+    vec4 albedo = _Color * texture(_MainTex, vUV) * vColor;
+    vec3 h = normalize(rt_LightDirection.xyz + v);
+    float spec = pow(max(dot(n, h), 0.0), _Glossiness) * step(0.0, dot(n, rt_LightDirection.xyz));
+    float fresnel = pow(1.0 - max(dot(n, v), 0.0), _RimPower);
+    vec3 c = rt_lambert(albedo.rgb, n) + _SpecColor.rgb * rt_LightColor.rgb * spec + _RimColor.rgb * fresnel * 0.5;
+    float a = clamp(albedo.a + fresnel * (1.0 - albedo.a) + spec, 0.0, 1.0);
+    fragColor = vec4(rt_applyFog(c, distance(vWorld, rt_CameraPosition.xyz)), a);
+}

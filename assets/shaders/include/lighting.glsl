@@ -1,0 +1,17 @@
+// One directional light plus ambient, and distance fog (linear, exp, exp2).
+vec3 rt_lambert(vec3 albedo, vec3 normal) {
+    float ndl = max(dot(normalize(normal), rt_LightDirection.xyz), 0.0);
+    return albedo * (rt_AmbientColor.rgb + rt_LightColor.rgb * ndl);
+}
+
+float rt_fogFactor(float dist) {
+    int mode = int(rt_FogParams.x + 0.5);
+    if (mode == 1) return clamp((rt_FogParams.w - dist) / max(rt_FogParams.w - rt_FogParams.z, 1e-4), 0.0, 1.0);
+    if (mode == 2) return exp(-rt_FogParams.y * dist);
+    if (mode == 3) { float f = rt_FogParams.y * dist; return exp(-f * f); }
+    return 1.0;
+}
+
+vec3 rt_applyFog(vec3 color, float dist) {
+    return mix(rt_FogColor.rgb, color, rt_fogFactor(dist));
+}

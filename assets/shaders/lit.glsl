@@ -1,0 +1,34 @@
+// Opaque surfaces: colour (times texture and vertex colour), one directional
+// light plus ambient, fog, and the curved-world bend.
+@shader Lit
+@property _Color color 1 1 1 1
+@property _MainTex texture white
+@property _CurvePower float 0
+@property _CurveFactor vector 0 0 0 0
+@property _CurveOffset float 0
+@pass FORWARD
+@common
+@include curved_world.glsl
+@include lighting.glsl
+@vertex
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColor;
+out float vDist;
+void main() {
+    vec3 world = rt_curveWorld((rt_ObjectToWorld * vec4(rt_Position, 1.0)).xyz);
+    vNormal = (vec4(rt_Normal, 0.0) * rt_WorldToObject).xyz;
+    vUV = rt_UV;
+    vColor = rt_Color;
+    vDist = distance(world, rt_CameraPosition.xyz);
+    gl_Position = rt_MatrixVP * vec4(world, 1.0);
+}
+@fragment
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+in float vDist;
+void main() {
+    vec4 albedo = _Color * texture(_MainTex, vUV) * vColor;
+    fragColor = vec4(rt_applyFog(rt_lambert(albedo.rgb, vNormal), vDist), albedo.a);
+}

@@ -1,0 +1,28 @@
+// Camera-facing particle quads (built in world space on the CPU): vertex colour
+// times a soft round spot (or _MainTex when set), alpha blended.
+@shader Particle
+@queue transparent
+@property _Color color 1 1 1 1
+@property _MainTex texture white
+@property _Soft float 1
+@blend alpha
+@zwrite off
+@cull off
+@pass FORWARD
+@vertex
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    vUV = rt_UV;
+    vColor = rt_Color;
+    gl_Position = rt_MatrixVP * vec4(rt_Position, 1.0);
+}
+@fragment
+in vec2 vUV;
+in vec4 vColor;
+void main() {
+    float r = length(vUV - 0.5) * 2.0;
+    float spot = _Soft > 0.5 ? clamp(1.0 - r * r, 0.0, 1.0) : 1.0;
+    vec4 c = vColor * _Color * texture(_MainTex, vUV);
+    fragColor = vec4(c.rgb, c.a * spot);
+}

@@ -1,0 +1,126 @@
+// Headless frame cost at 540x960 on the GL device (llvmpipe here): a lit ground,
+// turning meshes, a translucent jelly of ~2,500 vertices rewritten every frame,
+// sky, fog and particles. Run: build/release/bench/bench_render_frame
+// Set JR_BENCH_SHOT=file.png to also save the last frame.
+#include "platform/backend/sdl/sdl_backend.h"
+#include "platform/gl/gl_device.h"
+#include "platform/render/camera.h"
+#include "platform/render/graphics.h"
+#include "platform/render/light.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/render_settings.h"
+#include "platform/render/renderer.h"
+#include "platform/runtime/runtime.h"
+#include "platform/scene/game_object.h"
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+
+using namespace rt;
+
+namespace {
+
+struct Scene {
+    std::unique_ptr<SdlBackend> backend;
+    std::shared_ptr<Mesh> jelly;
+    std::vector<Vector3> base;
+
+    Scene() {
+        BackendConfig cfg;
+        cfg.headless = true;
+        cfg.vsync = false;
+        backend = std::make_unique<SdlBackend>(cfg);
+        Graphics::setDevice(std::make_unique<GlDevice>());
+        Graphics::setScreenSize(backend->drawableWidth(), backend->drawableHeight());
+        Runtime::create({.fixedStep = true});
+
+        auto& cam = GameObject::create("Main Camera");
+        cam.setTag("MainCamera");
+        cam.transform().setPosition({0, 4, -8});
+        cam.transform().setRotation(Quaternion::euler(20, 0, 0));
+        cam.addComponent<Camera>().setFarClipPlane(300);
+
+        auto sky = Material::create("Sky");
+        RenderSettings::skybox = sky;
+        RenderSettings::fog = true;
+        RenderSettings::fogColor = Color(0.95f, 0.85f, 0.75f);
+        RenderSettings::fogStartDistance = 20;
+        RenderSettings::fogEndDistance = 120;
+        RenderSettings::ambientLight = Color(0.35f, 0.35f, 0.4f);
+        auto& sun = GameObject::create("Sun");
+        sun.transform().setRotation(Quaternion::euler(45, 30, 0));
+        sun.addComponent<Light>();
+
+        auto ground = Material::create("Lit");
+        ground->setColor(Color(0.45f, 0.75f, 0.35f));
+        ground->setFloat("_CurvePower", 0.0004f);
+        ground->setVector("_CurveFactor", {0, -1, 0, 0});
+        auto& g = GameObject::create("Ground");
+        g.addComponent<MeshFilter>().setSharedMesh(Mesh::createPlane(12, 240, 40));
+        g.addComponent<MeshRenderer>().setSharedMaterial(ground);
+        g.transform().setPosition({0, 0, 110});
+
+        auto box = Material::create("Lit");
+        box->setColor(Color(0.9f, 0.3f, 0.3f));
+        box->setFloat("_CurvePower", 0.0004f);
+        box->setVector("_CurveFactor", {0, -1, 0, 0});
+        for (int i = 0; i < 20; ++i) {
+            auto& b = GameObject::create("Box");
+            b.transform().setPosition({(i % 2 ? 3.0f : -3.0f), 0.75f, 8.0f + float(i) * 10});
+            b.transform().setLocalScale(Vector3::one() * 1.5f);
+            b.addComponent<MeshFilter>().setSharedMesh(Mesh::createCube());
+            b.addComponent<MeshRenderer>().setSharedMaterial(box);
+        }
+
+        jelly = Mesh::createSphere(1.0f, 48, 52);  // 2,597 vertices
+        jelly->markDynamic();
+        base = jelly->vertices();
+        auto& j = GameObject::create("Jelly");
+        j.transform().setPosition({0, 1, 0});
+        j.addComponent<MeshFilter>().setSharedMesh(jelly);
+        auto glossy = Material::create("Glossy");
+        j.addComponent<MeshRenderer>().setSharedMaterial(glossy);
+
+        auto& fx = GameObject::create("Sparks");
+        fx.transform().setPosition({0, 1, 0});
+        auto& ps = fx.addComponent<ParticleSystem>();
+        ps.startLifetime = 1.5f;
+        ps.startSpeed = 2;
+        ps.startSize = 0.3f;
+        ps.rateOverTime = 60;
+        ps.startColor = Color(1, 0.9f, 0.3f, 1);
+        ps.colorOverLifetimeEnabled = true;
+        ps.colorOverLifetime = ColorGradient::twoColors(Color(1, 1, 1, 1), Color(1, 1, 1, 0));
+        ps.setShapeMesh(jelly);
+    }
+    ~Scene() {
+        Runtime::shutdown();
+        RenderSettings::reset();
+        Graphics::useNullDevice();
+    }
+
+    void frame(int n) {
+        std::vector<Vector3> v = base;
+        float t = float(n) * 0.05f;
+        for (auto& p : v) p = p * (1.0f + 0.08f * std::sin(t + p.y * 3.0f));
+        jelly->setVertices(v);
+        jelly->recalculateNormals();
+        Runtime::current().tick();
+        backend->swapBuffers();
+    }
+};
+
+void BM_HeadlessFrame540x960(benchmark::State& state) {
+    Scene scene;
+    int n = 0;
+    for (int i = 0; i < 5; ++i) scene.frame(n++);
+    for (auto _ : state) {
+        scene.frame(n++);
+        // Finish the GPU work inside the timed frame.
+        std::vector<uint8_t> px(4);
+        Graphics::device().readPixels(0, 0, 1, 1, false, px.data());
+    }
+    if (const char* shot = std::getenv("JR_BENCH_SHOT")) Graphics::saveScreenshot(shot);
+}
+BENCHMARK(BM_HeadlessFrame540x960)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,92 @@
+#include "platform/app/options.h"
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace rt {
+
+namespace {
+
+long parseInt(const std::string& opt, const std::string& v, long lo, long hi) {
+    errno = 0;
+    char* end = nullptr;
+    long n = std::strtol(v.c_str(), &end, 10);
+    if (v.empty() || *end != '\0' || errno == ERANGE)
+        throw OptionError(opt + ": '" + v + "' is not a whole number");
+    if (n < lo || n > hi)
+        throw OptionError(opt + ": " + v + " is out of range (" + std::to_string(lo) + " to " + std::to_string(hi) + ")");
+    return n;
+}
+
+float parseFloat(const std::string& opt, const std::string& v, float lo, float hi) {
+    char* end = nullptr;
+    float f = std::strtof(v.c_str(), &end);
+    if (v.empty() || *end != '\0' || !std::isfinite(f)) throw OptionError(opt + ": '" + v + "' is not a number");
+    if (f < lo || f > hi) {
+        std::ostringstream s;
+        s << opt << ": " << v << " is out of range (" << lo << " to " << hi << ")";
+        throw OptionError(s.str());
+    }
+    return f;
+}
+
+} // namespace
+
+AppOptions parseOptions(const std::vector<std::string>& args) {
+    AppOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw OptionError(a + ": needs a value");
+            return args[++i];
+        };
+        if (a == "--headless") o.headless = true;
+        else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--fixed-step") o.fixedStep = true;
+        else if (a == "--no-render") o.noRender = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--bot-miss-rate") o.botMissRate = parseFloat(a, value(), 0.0f, 1.0f);
+        else if (a == "--levels") o.levels = static_cast<int>(parseInt(a, value(), 1, 1000000));
+        else if (a == "--frames") o.frames = static_cast<int>(parseInt(a, value(), 1, 1000000000));
+        else if (a == "--seconds") o.seconds = parseFloat(a, value(), 0.0f, 1e7f);
+        else if (a == "--data-dir") {
+            o.dataDir = value();
+            if (o.dataDir.empty()) throw OptionError("--data-dir: needs a folder");
+        } else if (a == "--size") {
+            const std::string& v = value();
+            size_t x = v.find('x');
+            if (x == std::string::npos) throw OptionError("--size: '" + v + "' is not WIDTHxHEIGHT");
+            o.width = static_cast<int>(parseInt(a, v.substr(0, x), 16, 8192));
+            o.height = static_cast<int>(parseInt(a, v.substr(x + 1), 16, 8192));
+        } else if (a == "--seed") o.seed = static_cast<unsigned>(parseInt(a, value(), 0, 4294967295L));
+        else if (a == "--screenshot") {
+            o.screenshot = value();
+            if (o.screenshot.empty()) throw OptionError("--screenshot: needs a file name");
+        } else if (a == "--summary") {
+            o.summary = value();
+            if (o.summary.empty()) throw OptionError("--summary: needs a file name");
+        } else throw OptionError("unknown option '" + a + "' (try --help)");
+    }
+    if (o.levels && !o.autoplay) throw OptionError("--levels: only with --autoplay");
+    return o;
+}
+
+std::string optionsUsage() {
+    return "usage: jelly-race [options]\n"
+           "  --headless            no window: offscreen rendering\n"
+           "  --autoplay            a bot plays through the real input path\n"
+           "  --bot-miss-rate R     chance (0 to 1, default 0.1) the bot first picks a wrong shape\n"
+           "  --levels N            with --autoplay: stop after N finished levels\n"
+           "  --frames N            stop after N frames\n"
+           "  --seconds S           stop after S seconds of game time\n"
+           "  --fixed-step          every frame is 1/60 s of game time\n"
+           "  --data-dir DIR        the per-user data folder\n"
+           "  --size WxH            window or offscreen size (default 540x960)\n"
+           "  --seed N              the random source\n"
+           "  --screenshot FILE     write the last frame as PNG\n"
+           "  --summary FILE        write a JSON summary\n"
+           "  --no-render           skip drawing (simulation only)\n";
+}
+
+} // namespace rt

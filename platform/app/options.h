@@ -1,0 +1,38 @@
+// Command-line options of the game executable (the runtime's options; the
+// game itself has no configuration of its own).
+#pragma once
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+struct AppOptions {
+    bool headless = false;
+    bool autoplay = false;
+    float botMissRate = 0.1f;
+    std::optional<int> levels;
+    std::optional<int> frames;
+    std::optional<float> seconds;
+    bool fixedStep = false;
+    std::string dataDir;
+    int width = 540;
+    int height = 960;
+    std::optional<unsigned> seed;
+    std::string screenshot;
+    std::string summary;
+    bool noRender = false;
+    bool help = false;
+};
+
+// A bad option: the message is the one line the executable prints.
+class OptionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+AppOptions parseOptions(const std::vector<std::string>& args);
+std::string optionsUsage();
+
+} // namespace rt

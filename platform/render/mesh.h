@@ -1,0 +1,86 @@
+// Triangle meshes with writable vertex streams. Upload is lazy and per stream,
+// so a mesh marked dynamic whose positions and normals change every frame sends
+// just those two streams (the jelly's ~2,500 vertices each frame).
+#pragma once
+#include "platform/render/render_device.h"
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+class Mesh {
+public:
+    Mesh() = default;
+    explicit Mesh(std::string meshName) : name(std::move(meshName)) {}
+    ~Mesh();
+    // A copy with its own GPU buffers.
+    Mesh(const Mesh& other);
+    Mesh& operator=(const Mesh&) = delete;
+
+    std::string name;
+
+    int vertexCount() const { return int(positions_.size()); }
+    const std::vector<Vector3>& vertices() const { return positions_; }
+    const std::vector<Vector3>& normals() const { return normals_; }
+    const std::vector<Vector2>& uv() const { return uvs_; }
+    const std::vector<Color>& colors() const { return colors_; }
+    // All submeshes' indices, in order.
+    const std::vector<uint32_t>& triangles() const { return indices_; }
+    std::vector<uint32_t> getTriangles(int submesh) const;
+
+    void setVertices(std::vector<Vector3> v);
+    void setVertices(const Vector3* v, int count);
+    // Streams other than positions must be empty or have one entry per vertex;
+    // otherwise std::invalid_argument names the stream and both counts.
+    void setNormals(std::vector<Vector3> n);
+    void setUVs(std::vector<Vector2> uv);
+    void setColors(std::vector<Color> c);
+    // Indices must be below the vertex count; counts must be a multiple of three.
+    void setTriangles(std::vector<uint32_t> t, int submesh = 0);
+    int subMeshCount() const { return int(subMeshes_.size()); }
+    void setSubMeshCount(int count);
+    void clear();
+
+    void recalculateNormals();
+    void recalculateBounds();
+    const Bounds& bounds() const { return bounds_; }
+    void setBounds(const Bounds& b) { bounds_ = b; }
+    // Streams are rewritten often: keep them in buffers meant for it.
+    void markDynamic() { dynamic_ = true; }
+    bool isDynamic() const { return dynamic_; }
+
+    // Index range of a submesh within triangles().
+    struct SubMesh {
+        int firstIndex = 0;
+        int indexCount = 0;
+    };
+    const SubMesh& subMesh(int index) const;
+    // The mesh on the current device, uploading changed streams.
+    GpuHandle gpuMesh();
+
+    // Simple shapes; triangles are clockwise seen from outside (left-handed).
+    static std::shared_ptr<Mesh> createCube(float size = 1.0f);
+    static std::shared_ptr<Mesh> createPlane(float width, float depth, int divisions = 1);
+    static std::shared_ptr<Mesh> createSphere(float radius = 0.5f, int rings = 16, int segments = 24);
+    static std::shared_ptr<Mesh> createQuad(float width = 1.0f, float height = 1.0f);
+
+private:
+    void checkStream(const char* what, size_t n) const;
+    void rebuildIndices();
+
+    std::vector<Vector3> positions_, normals_;
+    std::vector<Vector2> uvs_;
+    std::vector<Color> colors_;
+    std::vector<std::vector<uint32_t>> subIndices_{1};
+    std::vector<uint32_t> indices_;
+    std::vector<SubMesh> subMeshes_{1};
+    Bounds bounds_;
+    bool dynamic_ = false;
+    enum Dirty : unsigned { Positions = 1, Normals = 2, Uvs = 4, Colors = 8, Indices = 16, All = 31 };
+    unsigned dirty_ = All;
+    GpuHandle handle_ = 0;
+    uint64_t device_ = 0;
+};
+
+} // namespace rt

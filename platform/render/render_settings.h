@@ -1,0 +1,29 @@
+// Scene-wide lighting and atmosphere: ambient light, fog and the sky material.
+// The sun is the light the lit shaders use: the one set here, or else the
+// brightest enabled directional light.
+#pragma once
+#include "platform/render/material.h"
+#include "platform/scene/object.h"
+#include <memory>
+
+namespace rt {
+
+class Light;
+
+enum class FogMode { Linear = 1, Exponential = 2, ExponentialSquared = 3 };
+
+struct RenderSettings {
+    static bool fog;
+    static FogMode fogMode;
+    static Color fogColor;
+    static float fogDensity;
+    static float fogStartDistance;
+    static float fogEndDistance;
+    static Color ambientLight;
+    static std::shared_ptr<Material> skybox;
+    static Ref<Light> sun;
+    // Back to the defaults (no fog, grey ambient, no sky, no sun).
+    static void reset();
+};
+
+} // namespace rt

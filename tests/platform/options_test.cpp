@@ -1,0 +1,52 @@
+#include "platform/app/options.h"
+#include <gtest/gtest.h>
+
+using namespace rt;
+
+TEST(Options, ParsesTheFullSet) {
+    auto o = parseOptions({"--headless", "--autoplay", "--bot-miss-rate", "1", "--levels", "3", "--frames", "120",
+                           "--seconds", "2.5", "--fixed-step", "--data-dir", "D", "--size", "270x480", "--seed", "7",
+                           "--screenshot", "a.png", "--summary", "s.json", "--no-render"});
+    EXPECT_TRUE(o.headless && o.autoplay && o.fixedStep && o.noRender);
+    EXPECT_FLOAT_EQ(o.botMissRate, 1.0f);
+    EXPECT_EQ(*o.levels, 3);
+    EXPECT_EQ(*o.frames, 120);
+    EXPECT_FLOAT_EQ(*o.seconds, 2.5f);
+    EXPECT_EQ(o.dataDir, "D");
+    EXPECT_EQ(o.width, 270);
+    EXPECT_EQ(o.height, 480);
+    EXPECT_EQ(*o.seed, 7u);
+    EXPECT_EQ(o.screenshot, "a.png");
+    EXPECT_EQ(o.summary, "s.json");
+}
+
+TEST(Options, DefaultsFollowThePortraitWindow) {
+    auto o = parseOptions({});
+    EXPECT_EQ(o.width, 540);
+    EXPECT_EQ(o.height, 960);
+    EXPECT_FLOAT_EQ(o.botMissRate, 0.1f);
+    EXPECT_FALSE(o.frames);
+}
+
+TEST(Options, BadOptionsNameWhatWasWrong) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--bogus"}, "unknown option '--bogus' (try --help)"},
+        {{"--frames"}, "--frames: needs a value"},
+        {{"--frames", "ten"}, "--frames: 'ten' is not a whole number"},
+        {{"--frames", "0"}, "--frames: 0 is out of range (1 to 1000000000)"},
+        {{"--bot-miss-rate", "1.5"}, "--bot-miss-rate: 1.5 is out of range (0 to 1)"},
+        {{"--size", "540"}, "--size: '540' is not WIDTHxHEIGHT"},
+        {{"--levels", "2"}, "--levels: only with --autoplay"},
+    };
+    for (auto& c : cases) {
+        try {
+            parseOptions(c.args);
+            ADD_FAILURE() << "accepted " << c.args[0];
+        } catch (const OptionError& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+    }
+}

@@ -1,0 +1,137 @@
+// A known scene rendered for real on llvmpipe and checked by pixels.
+#include "platform/gl/image_io.h"
+#include "render_fixture.h"
+#include <filesystem>
+#include <unistd.h>
+
+using namespace rt;
+using namespace rt::test;
+
+namespace {
+
+const Color kTop(0.2f, 0.4f, 0.9f), kBottom(0.9f, 0.6f, 0.3f), kFog(0.8f, 0.8f, 0.85f);
+
+class SceneRenderTest : public GlFixture {
+protected:
+    void SetUp() override {
+        GlFixture::SetUp();
+        auto& camObj = GameObject::create("Main Camera");
+        camObj.setTag("MainCamera");
+        camObj.transform().setPosition({0, 1, -5});
+        camera = &camObj.addComponent<Camera>();
+        camera->setFarClipPlane(500);
+
+        auto sky = Material::create("Sky");
+        sky->setColor("_TopColor", kTop);
+        sky->setColor("_BottomColor", kBottom);
+        RenderSettings::skybox = sky;
+        RenderSettings::fog = true;
+        RenderSettings::fogMode = FogMode::Linear;
+        RenderSettings::fogColor = kFog;
+        RenderSettings::fogStartDistance = 10;
+        RenderSettings::fogEndDistance = 100;
+        RenderSettings::ambientLight = Color(0.3f, 0.3f, 0.3f);
+
+        auto& sun = GameObject::create("Sun");
+        sun.transform().setRotation(Quaternion::euler(30, 20, 0));  // shining forward and down
+        sun.addComponent<Light>();
+
+        auto red = Material::create("Lit");
+        red->setColor(Color(1, 0.1f, 0.1f));
+        nearCube = &addCube("near", {0, 1, 0}, 1.5f, red);
+        farCube = &addCube("far", {40, 1, 200}, 20, red);
+    }
+
+    GameObject& addCube(const std::string& name, Vector3 at, float size, std::shared_ptr<Material> m) {
+        auto& g = GameObject::create(name);
+        g.transform().setPosition(at);
+        g.transform().setLocalScale(Vector3::one() * size);
+        g.addComponent<MeshFilter>().setSharedMesh(Mesh::createCube());
+        g.addComponent<MeshRenderer>().setSharedMaterial(std::move(m));
+        return g;
+    }
+
+    Color at(const std::vector<uint8_t>& px, Vector3 world) {
+        Vector3 s = camera->worldToScreenPoint(world);
+        return pixel(px, int(s.x), int(s.y));
+    }
+
+    Camera* camera = nullptr;
+    GameObject* nearCube = nullptr;
+    GameObject* farCube = nullptr;
+};
+
+TEST_F(SceneRenderTest, SkyMeshAndFogLandWhereTheyShould) {
+    Runtime::current().tick();
+    std::vector<uint8_t> px = Graphics::readScreen();
+    int w = Graphics::screenWidth(), h = Graphics::screenHeight();
+
+    // The gradient is exact at the edges of a 60 degree view looking level.
+    EXPECT_TRUE(near(pixel(px, w / 2, h - 1), kTop, 0.04f));
+    EXPECT_TRUE(near(pixel(px, w / 2, 0), kBottom, 0.04f));
+
+    Color cube = at(px, nearCube->transform().position());
+    EXPECT_GT(cube.r, 0.5f);
+    EXPECT_LT(cube.g, 0.2f);
+    EXPECT_LT(cube.b, 0.2f);
+    // Beside the near cube it is sky again.
+    Vector3 side = camera->worldToScreenPoint({1.25f, 1, 0});
+    EXPECT_GT(pixel(px, int(side.x), int(side.y)).b, 0.3f);
+
+    // Past the fog's end the same red material is all fog.
+    EXPECT_TRUE(near(at(px, farCube->transform().position() - Vector3(0, 0, 10)), kFog, 0.02f));
+    EXPECT_EQ(Graphics::lastFrameStats().cameras, 1);
+}
+
+TEST_F(SceneRenderTest, CurvedWorldBendsDistantGeometryDown) {
+    // Bend only the far cube: at 200 ahead a small power drops it out of view.
+    auto bent = Material::create("Lit");
+    bent->setColor(Color(0, 1, 0));
+    bent->setFloat("_CurvePower", 0.001f);
+    bent->setVector("_CurveFactor", {0, -1, 0, 0});
+    bent->setFloat("_CurveOffset", 0);
+    farCube->getComponent<MeshRenderer>()->setSharedMaterial(bent);
+    RenderSettings::fog = false;
+    Runtime::current().tick();
+    std::vector<uint8_t> px = Graphics::readScreen();
+    Color straight = at(px, farCube->transform().position() - Vector3(0, 0, 10));
+    EXPECT_LT(straight.g, 0.5f) << "the far cube should have moved down by about 36 units";
+}
+
+TEST_F(SceneRenderTest, ScreenshotIsAnUprightPng) {
+    std::string dir = (std::filesystem::temp_directory_path() /
+                       ("jr-render-" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(dir);
+    std::string path = dir + "/shot.png";
+    Graphics::requestScreenshot(path);
+    Runtime::current().tick();
+
+    Image img = loadImage(path);  // rows from the bottom, like GL
+    ASSERT_EQ(img.width, Graphics::screenWidth());
+    ASSERT_EQ(img.height, Graphics::screenHeight());
+    auto px = [&](int x, int y) {
+        size_t i = (size_t(y) * size_t(img.width) + size_t(x)) * 4;
+        return Color::from8(img.rgba[i], img.rgba[i + 1], img.rgba[i + 2], img.rgba[i + 3]);
+    };
+    EXPECT_TRUE(near(px(img.width / 2, img.height - 1), kTop, 0.04f));
+    EXPECT_TRUE(near(px(img.width / 2, 0), kBottom, 0.04f));
+    EXPECT_EQ(px(0, 0).a, 1.0f);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(SceneRenderTest, TranslucentJellyBlendsOverWhatIsBehind) {
+    auto& g = GameObject::create("jelly");
+    g.transform().setPosition({0, 1, -2});
+    g.addComponent<MeshFilter>().setSharedMesh(Mesh::createSphere(0.5f));
+    auto glossy = Material::create("Glossy");
+    glossy->setColor(Color(0, 0, 1, 0.5f));
+    g.addComponent<MeshRenderer>().setSharedMaterial(glossy);
+    Runtime::current().tick();
+    std::vector<uint8_t> px = Graphics::readScreen();
+    Color c = at(px, {0, 1, -2});
+    // Half blue over the red cube: both show.
+    EXPECT_GT(c.r, 0.2f);
+    EXPECT_GT(c.b, 0.2f);
+}
+
+} // namespace
