@@ -83,7 +83,7 @@ public:
         return path_.empty() ? std::string(name) : path_ + "." + std::string(name);
     }
     [[noreturn]] void fail(std::string_view name, std::string_view what) const {
-        throw DocumentError(pathOf(name) + ": " + std::string(what));
+        throw DocumentError("field '" + pathOf(name) + "': " + std::string(what));
     }
 
     template <class T>
@@ -143,7 +143,7 @@ inline void FieldIO::checkUnknown(const std::vector<std::string>& extraAllowed) 
         bool known = false;
         for (auto& n : visited_) if (n == key) { known = true; break; }
         for (auto& n : extraAllowed) if (n == key) { known = true; break; }
-        if (!known) throw DocumentError(pathOf(key) + ": unknown field");
+        if (!known) throw DocumentError("unknown field '" + pathOf(key) + "'");
     }
 }
 

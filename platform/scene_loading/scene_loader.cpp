@@ -56,7 +56,7 @@ const std::vector<std::string>& SceneLoader::buildList() {
     if (!j.is_array()) throw DocumentError(shown + ": expected an array of scene names, found " + j.type_name());
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_string())
-            throw DocumentError(shown + ": [" + std::to_string(i) + "]: expected a scene name, found " + j[i].type_name());
+            throw DocumentError(shown + ": field '[" + std::to_string(i) + "]': expected a scene name, found " + j[i].type_name());
         buildList_.push_back(relativeName(j[i].get<std::string>()));
     }
     return buildList_;

@@ -244,31 +244,31 @@ TEST_F(DocumentTest, DocumentErrorsNameFileAndPathAndBuildNothing) {
     const std::string level = shown("data/levels/missing.json");
     const Case cases[] = {
         {"does not parse", R"({"objects": [{"name": "A",,}]})", "does not parse: "},
-        {"unknown key", R"({"objects": [{"name": "A", "colour": 3}]})", "objects[0].colour: unknown key"},
+        {"unknown key", R"({"objects": [{"name": "A", "colour": 3}]})", "field 'objects[0].colour': unknown key"},
         {"unknown type", R"({"objects": [{"components": [{"type": "Nope"}]}]})",
-         "objects[0].components[0].type: unknown component type 'Nope'"},
+         "field 'objects[0].components[0].type': unknown component type 'Nope'"},
         {"unknown field", R"({"objects": [{"components": [{"type": "DocProbe", "fields": {"_bogus": 1}}]}]})",
-         "objects[0].components[0].DocProbe._bogus: unknown field"},
+         "unknown field 'objects[0].components[0].DocProbe._bogus'"},
         {"wrong value type", R"({"objects": [{"components": [{"type": "DocProbe"}], "children": [
             {"components": [{"type": "DocProbe"}]},
             {"components": [{"type": "DocProbe", "fields": {"_speed": "fast"}}]}]}]})",
-         "objects[0].children[1].components[0].DocProbe._speed: expected a number, found string"},
+         "field 'objects[0].children[1].components[0].DocProbe._speed': expected a number, found string"},
         {"wrong vector", R"({"objects": [{"transform": {"position": [1, 2]}}]})",
-         "objects[0].transform.position: expected 3 numbers"},
+         "field 'objects[0].transform.position': expected 3 numbers"},
         {"dangling reference", R"({"objects": [{"components": [{"type": "DocProbe", "fields": {"_buddy": "#ghost"}}]}]})",
-         "objects[0].components[0].DocProbe._buddy: dangling reference: no object or component with local id 'ghost'"},
+         "field 'objects[0].components[0].DocProbe._buddy': dangling reference: no object or component with local id 'ghost'"},
         {"two roots", R"({"objects": [{"name": "A"}, {"name": "B"}]})",
-         "objects: a template holds exactly one root object, found 2"},
+         "field 'objects': a template holds exactly one root object, found 2"},
         {"missing asset", R"({"objects": [{"components": [{"type": "DocProbe", "fields": {"_level": "data/levels/missing"}}]}]})",
-         "objects[0].components[0].DocProbe._level: " + level + ": no such file"},
+         "field 'objects[0].components[0].DocProbe._level': " + level + ": no such file"},
         {"record of the wrong type", R"({"objects": [{"components": [{"type": "DocProbe", "fields": {"_level": "data/other"}}]}]})",
-         "objects[0].components[0].DocProbe._level: 'data/other' is a DocOther, not a DocLevel"},
-        {"duplicate id", R"({"objects": [{"id": "x", "children": [{"id": "x"}]}]})", "objects[0].children[0].id: duplicate local id 'x'"},
+         "field 'objects[0].components[0].DocProbe._level': 'data/other' is a DocOther, not a DocLevel"},
+        {"duplicate id", R"({"objects": [{"id": "x", "children": [{"id": "x"}]}]})", "field 'objects[0].children[0].id': duplicate local id 'x'"},
         {"contains itself", R"({"objects": [{"children": [{"template": "templates/bad"}]}]})",
-         "objects[0].children[0].template: template 'templates/bad' contains itself"},
+         "field 'objects[0].children[0].template': template 'templates/bad' contains itself"},
         {"bad nested template", R"({"objects": [{"children": [{"template": "templates/inner"}]}]})",
-         "objects[0].children[0]: " + shown("templates/inner.json") +
-             ": objects[0].components[0].DocProbe._speed: expected a number, found boolean"},
+         "field 'objects[0].children[0]': " + shown("templates/inner.json") +
+             ": field 'objects[0].components[0].DocProbe._speed': expected a number, found boolean"},
     };
     write("templates/inner.json", R"({"objects": [{"components": [{"type": "DocProbe", "fields": {"_speed": true}}]}]})");
     for (const Case& c : cases) {
@@ -306,7 +306,7 @@ TEST_F(DocumentTest, LocalReferencesAdaptBetweenObjectsAndComponents) {
         instantiate(*bad);
         FAIL();
     } catch (const DocumentError& e) {
-        EXPECT_STREQ(e.what(), "inline: objects[0].components[0].DocProbe._buddy: local id 'c' is a rt::GameObject, not a DocProbe");
+        EXPECT_STREQ(e.what(), "inline: field 'objects[0].components[0].DocProbe._buddy': local id 'c' is a rt::GameObject, not a DocProbe");
     }
 }
 
@@ -316,11 +316,11 @@ TEST_F(DocumentTest, RecordErrorsNameTheFileAndField) {
         const char* message;
     };
     const Case cases[] = {
-        {R"({"type": "DocLevel", "_bogus": 1})", "_bogus: unknown field"},
-        {R"({"type": "Missing"})", "type: unknown record type 'Missing'"},
-        {R"({"type": "DocLevel", "_names": ["a", 2]})", "_names[1]: expected a string, found number"},
-        {R"({"type": "DocLevel", "_kind": "Huge"})", "_kind: unknown enum value 'Huge'"},
-        {R"({"type": "DocLevel", "_next": "data/other"})", "_next: 'data/other' is a DocOther, not a DocLevel"},
+        {R"({"type": "DocLevel", "_bogus": 1})", "unknown field '_bogus'"},
+        {R"({"type": "Missing"})", "field 'type': unknown record type 'Missing'"},
+        {R"({"type": "DocLevel", "_names": ["a", 2]})", "field '_names[1]': expected a string, found number"},
+        {R"({"type": "DocLevel", "_kind": "Huge"})", "field '_kind': unknown enum value 'Huge'"},
+        {R"({"type": "DocLevel", "_next": "data/other"})", "field '_next': 'data/other' is a DocOther, not a DocLevel"},
     };
     for (const Case& c : cases) {
         write("data/bad.json", c.text);

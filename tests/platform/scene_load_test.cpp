@@ -196,7 +196,7 @@ TEST_F(SceneLoadTest, BrokenSceneFailsCleanly) {
     const std::string broken = Assets::displayPath(Assets::resolve("scenes/Broken.json"));
     const std::string unparsable = Assets::displayPath(Assets::resolve("scenes/Unparsable.json"));
     const Case cases[] = {
-        {"Broken", broken + ": objects[1].components[0].SlProbe._label: expected a string, found number"},
+        {"Broken", broken + ": field 'objects[1].components[0].SlProbe._label': expected a string, found number"},
         {"Unparsable", unparsable + ": does not parse: "},
         {"Missing", Assets::displayPath(Assets::resolve("scenes/Missing.json")) + ": no such file"},
     };
