@@ -27,7 +27,9 @@ public:
         for (size_t i = 0; i < bytes.size(); i += 4) bytes[i] = bytes[i + 1] = bytes[i + 2] = 255;
         name = "font atlas";
     }
-    ~FontAtlasTexture() override { releaseTexture(); }
+    ~FontAtlasTexture() override {
+        if (handle_) releaseTexture();
+    }
 
     void setCoverage(int x, int y, uint8_t a) { bytes[(size_t(y) * size_t(desc_.width) + size_t(x)) * 4 + 3] = a; }
 
@@ -103,6 +105,8 @@ std::string Font::systemFontPath(bool bold) {
 }
 
 Font& Font::dejaVuSans(bool bold) {
+    // The renderer's state must outlive the shared fonts: their atlases release through it.
+    (void)Graphics::device();
     static std::unique_ptr<Font> fonts[2];
     auto& f = fonts[bold ? 1 : 0];
     if (!f) f = std::make_unique<Font>(systemFontPath(bold));
