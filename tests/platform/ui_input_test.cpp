@@ -144,6 +144,26 @@ TEST_F(UiInputTest, WhatStopsAClick) {
              addImage(back, "cover", {1080, 1920});
          },
          1, 0},
+        {"nested canvas sorted below its parent",
+         [](UiInputTest&, Button&, GameObject& c) {
+             GameObject& nested = GameObject::create("Nested");
+             nested.transform().setParent(&c.transform(), false);
+             nested.addComponent<RectTransform>();
+             auto& canvas = nested.addComponent<Canvas>();
+             canvas.setOverrideSorting(true);
+             canvas.setSortingOrder(-1);
+             addImage(nested, "cover", {1080, 1920});  // later in the hierarchy, yet below the button
+         },
+         1, 0},
+        {"nested canvas without its own sorting covers",
+         [](UiInputTest&, Button&, GameObject& c) {
+             GameObject& nested = GameObject::create("Nested");
+             nested.transform().setParent(&c.transform(), false);
+             nested.addComponent<RectTransform>();
+             nested.addComponent<Canvas>().setSortingOrder(-1);
+             addImage(nested, "cover", {1080, 1920});
+         },
+         0, 0},
         {"label above lets the tap through",
          [](UiInputTest&, Button&, GameObject& c) {
              GameObject& g = GameObject::create("label");
