@@ -8,10 +8,22 @@
 // That one declaration drives reading documents and records, writing stored
 // records as JSON text in declared order, cloning and the developer screens.
 // FIELDS_BASE(Base, ...) visits the base class's fields first.
+//
+// Besides plain values a field may hold
+//   std::shared_ptr<T>  an asset by resource path: "data/levels/level_01", null for none
+//                       (records, templates, and any type with an Assets loader);
+//   rt::Ref<T>          an object or component of the same document by local id:
+//                       "#racer", null for none. A reference naming an object where a
+//                       component is wanted takes the object's first component of that
+//                       type; one naming a component where an object is wanted takes
+//                       the component's object.
 #pragma once
 #include "platform/math/math.h"
+#include "platform/scene/object.h"
 #include <nlohmann/json.hpp>
 #include <array>
+#include <memory>
+#include <typeinfo>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -46,7 +58,12 @@ public:
     virtual std::string assetPath(const void* asset) = 0;
     virtual class Object* resolveLocal(const std::string& localId) = 0;
     virtual std::string localIdOf(const class Object* object) = 0;
+    // The path to write for an asset; contexts that copy live objects may hand out
+    // tokens for assets made in code.
+    virtual std::string assetPathOf(const std::shared_ptr<void>& asset) { return assetPath(asset.get()); }
 };
+
+class AssetRecord;
 
 class FieldIO {
 public:
@@ -131,6 +148,14 @@ inline void FieldIO::checkUnknown(const std::vector<std::string>& extraAllowed) 
 }
 
 namespace detail {
+// Registered type name, or the readable C++ name.
+std::string typeName(const std::type_info& type);
+// Assets by path through the context, or the shared asset cache when there is none.
+std::shared_ptr<void> loadAsset(FieldContext* context, const std::type_info& type, const std::string& path);
+std::string assetPathOf(FieldContext* context, const std::shared_ptr<void>& asset);
+std::string recordPath(const AssetRecord& record);
+// For a game object: its first component accepted; for a component: its game object if accepted.
+Object* relatedObject(Object* found, bool (*accepts)(Object*));
 inline const char* jsonTypeName(const Json& j) { return j.type_name(); }
 inline float readNumber(const Json& j, FieldIO& io, std::string_view name) {
     if (!j.is_number()) io.fail(name, std::string("expected a number, found ") + jsonTypeName(j));
@@ -320,6 +345,78 @@ struct FieldCodec<T, std::enable_if_t<std::is_base_of_v<Serializable, T> && std:
         const_cast<T&>(v).visitFields(inner);
     }
 };
+
+// Assets by path. Records go through the record cache and are checked against T.
+template <class T>
+struct FieldCodec<std::shared_ptr<T>> {
+    static constexpr bool isRecord = std::is_base_of_v<AssetRecord, T>;
+    using Record = std::conditional_t<true, AssetRecord, T>;  // dependent: complete wherever T is a record
+    static void read(const Json& j, std::shared_ptr<T>& v, FieldIO& io, std::string_view n) {
+        if (j.is_null()) { v.reset(); return; }
+        if (!j.is_string()) io.fail(n, std::string("expected an asset path or null, found ") + j.type_name());
+        const std::string& path = j.get_ref<const std::string&>();
+        if constexpr (isRecord) {
+            std::shared_ptr<void> any;
+            try {
+                any = detail::loadAsset(io.context(), typeid(Record), path);
+            } catch (const DocumentError& e) {
+                io.fail(n, e.what());
+            }
+            auto record = std::static_pointer_cast<Record>(any);
+            auto typed = std::dynamic_pointer_cast<T>(record);
+            if (!typed)
+                io.fail(n, "'" + path + "' is a " + detail::typeName(typeid(*record)) + ", not a " + detail::typeName(typeid(T)));
+            v = std::move(typed);
+        } else {
+            try {
+                v = std::static_pointer_cast<T>(detail::loadAsset(io.context(), typeid(T), path));
+            } catch (const DocumentError& e) {
+                io.fail(n, e.what());
+            }
+        }
+    }
+    static void write(Json& j, const std::shared_ptr<T>& v, FieldIO& io, std::string_view) {
+        if (!v) { j = nullptr; return; }
+        std::shared_ptr<void> erased;
+        if constexpr (isRecord) erased = std::static_pointer_cast<Record>(v);
+        else erased = v;
+        std::string path = detail::assetPathOf(io.context(), erased);
+        if constexpr (isRecord)
+            if (path.empty()) path = detail::recordPath(*v);
+        j = path.empty() ? Json(nullptr) : Json(path);
+    }
+};
+
+// Objects and components of the same document by local id ("#id").
+template <class T>
+struct FieldCodec<Ref<T>> {
+    static void read(const Json& j, Ref<T>& v, FieldIO& io, std::string_view n) {
+        if (j.is_null()) { v.reset(); return; }
+        if (!j.is_string() || j.get_ref<const std::string&>().size() < 2 || j.get_ref<const std::string&>()[0] != '#')
+            io.fail(n, std::string("expected a local reference \"#id\" or null, found ") +
+                           (j.is_string() ? "\"" + j.get<std::string>() + "\"" : std::string(j.type_name())));
+        std::string id = j.get<std::string>().substr(1);
+        Object* found = io.context() ? io.context()->resolveLocal(id) : nullptr;
+        if (!found) io.fail(n, "dangling reference: no object or component with local id '" + id + "'");
+        T* typed = dynamic_cast<T*>(found);
+        if (!typed) typed = dynamic_cast<T*>(detail::relatedObject(found, [](Object* o) { return dynamic_cast<T*>(o) != nullptr; }));
+        if (!typed)
+            io.fail(n, "local id '" + id + "' is a " + detail::typeName(typeid(*found)) + ", not a " + detail::typeName(typeid(T)));
+        v = Ref<T>(typed);
+    }
+    static void write(Json& j, const Ref<T>& v, FieldIO& io, std::string_view) {
+        T* p = v.get();
+        std::string id = p && io.context() ? io.context()->localIdOf(p) : std::string();
+        j = id.empty() ? Json(nullptr) : Json("#" + id);
+    }
+};
+
+// JSON text of a record's fields: compact, in declared order.
+std::string toJson(const Serializable& value);
+Json toJsonValue(const Serializable& value);
+// Overwrites the fields the text names; missing ones keep their values, unknown names are ignored.
+// Throws DocumentError when the text does not parse or a value has the wrong type.
+void fromJsonOverwrite(const std::string& text, Serializable& value);
 
 } // namespace rt
 

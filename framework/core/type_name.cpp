@@ -1,0 +1,27 @@
+#include "framework/core/type_name.h"
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
+
+namespace TolvarLib {
+
+std::string demangle(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
+
+std::string simpleName(std::string_view q) {
+    // The last "::" at template depth 0 starts the simple name.
+    size_t start = 0;
+    int depth = 0;
+    for (size_t i = 0; i + 1 < q.size(); ++i) {
+        char c = q[i];
+        if (c == '<' || c == '(') ++depth;
+        else if (c == '>' || c == ')') --depth;
+        else if (depth == 0 && c == ':' && q[i + 1] == ':') start = i + 2;
+    }
+    return std::string(q.substr(start));
+}
+
+} // namespace TolvarLib

@@ -1,0 +1,60 @@
+#include "framework/data/base_scriptable_object.h"
+
+#include "platform/assets/type_registry.h"
+#include <stdexcept>
+#include <typeinfo>
+
+namespace TolvarLib {
+
+rt::Json BaseScriptableObject::getField(const std::string& fieldName) {
+    rt::Json all = rt::Json::object();
+    rt::FieldIO io(rt::FieldIO::Mode::Write, all);
+    visitFields(io);
+    auto it = all.find(fieldName);
+    if (it == all.end()) throw std::out_of_range("record '" + className() + "' has no field '" + fieldName + "'");
+    return *it;
+}
+
+void BaseScriptableObject::setField(const std::string& fieldName, const rt::Json& value) {
+    getField(fieldName);  // unknown names are an error, not a silent no-op
+    rt::Json one = rt::Json::object();
+    one[fieldName] = value;
+    readJsonText(one.dump(), *this, className() + "." + fieldName);
+}
+
+std::string BaseScriptableObject::className() const {
+    return rt::TypeRegistry::instance().nameOf(typeid(*this));
+}
+
+std::string toJsonText(rt::Serializable& record) {
+    rt::Json out = rt::Json::object();
+    rt::FieldIO io(rt::FieldIO::Mode::Write, out);
+    record.visitFields(io);
+    return out.dump();
+}
+
+void readJsonText(std::string_view text, rt::Serializable& record, const std::string& source) {
+    rt::Json parsed;
+    try {
+        parsed = rt::Json::parse(text);
+    } catch (const rt::Json::exception& e) {
+        throw rt::DocumentError("save text of " + source + " is not JSON: " + e.what());
+    }
+    if (!parsed.is_object())
+        throw rt::DocumentError("save text of " + source + " is not a JSON object but " + parsed.type_name());
+    // Fields are read one by one, so a bad value half-way would leave a mix:
+    // keep the old values to put back.
+    rt::Json before = rt::Json::object();
+    rt::FieldIO backup(rt::FieldIO::Mode::Write, before);
+    record.visitFields(backup);
+    try {
+        rt::FieldIO io(rt::FieldIO::Mode::Read, parsed);
+        record.visitFields(io);
+    } catch (const std::exception& e) {
+        rt::FieldIO restore(rt::FieldIO::Mode::Read, before);
+        record.visitFields(restore);
+        throw rt::DocumentError("save text of " + source + ": " + e.what());
+    }
+}
+
+} // namespace TolvarLib

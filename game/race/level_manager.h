@@ -1,0 +1,33 @@
+// The level's flow (a scene singleton): STARTING after a level is loaded,
+// PLAYING once start is pressed, COMPLETE when the player's racer reaches the
+// finish. The player wins when no other racer arrived before it. Every step
+// is announced on the event bus.
+#pragma once
+#include "framework/core/event.h"
+#include "framework/core/singleton.h"
+#include "game/race/level_state.h"
+#include "platform/scene/object.h"
+#include <vector>
+
+class JellyRacer;
+
+class LevelManager : public TolvarLib::BaseSingleton<LevelManager> {
+public:
+    LevelState levelState() const { return _levelState; }
+    // Racers that reached the finish, in arrival order (empty handles for destroyed ones).
+    const std::vector<rt::Ref<JellyRacer>>& completedRacers() const { return _completedRacers; }
+
+    void onRacerComplete(rt::Object* sender, const TolvarLib::Event<JellyRacer*>& eventData);
+    void onLevelLoaded(rt::Object* sender, const TolvarLib::Event<int>& eventData);
+    void onStartPressed(rt::Object* sender, const TolvarLib::Event<rt::Object*>& eventData);
+
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    void send(const char* eventName);
+    void sendLevelIndex(const char* eventName);
+
+    LevelState _levelState = LevelState::STARTING;
+    std::vector<rt::Ref<JellyRacer>> _completedRacers;
+};

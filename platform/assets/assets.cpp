@@ -1,0 +1,155 @@
+#include "platform/assets/assets.h"
+#include "platform/assets/type_registry.h"
+#include "platform/runtime/runtime.h"
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <unordered_map>
+
+namespace rt {
+
+namespace {
+
+std::string& rootOverride() {
+    static std::string r;
+    return r;
+}
+
+std::map<std::type_index, Assets::Loader>& loaders() {
+    static std::map<std::type_index, Assets::Loader> l;
+    return l;
+}
+
+// Per runtime, so tests that make a fresh runtime see freshly loaded records.
+struct AssetCache : FrameSystem {
+    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> items;
+    std::unordered_map<const void*, std::string> paths;
+};
+
+AssetCache& cache() { return Runtime::current().system<AssetCache>(); }
+
+std::string stemOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+} // namespace
+
+std::string Assets::root() {
+    if (!rootOverride().empty()) return rootOverride();
+    if (const char* env = std::getenv("JR_ASSET_DIR"); env && *env) return env;
+    return std::string(JR_SOURCE_DIR) + "/assets";
+}
+
+void Assets::setRoot(const std::string& folder) {
+    rootOverride() = folder;
+    if (Runtime::exists()) unloadAll();
+}
+
+std::string Assets::resolve(const std::string& resourcePath) {
+    if (!resourcePath.empty() && resourcePath.front() == '/') return resourcePath;
+    return root() + "/" + resourcePath;
+}
+
+std::string Assets::displayPath(const std::string& file) {
+    std::string source = std::string(JR_SOURCE_DIR) + "/";
+    if (file.compare(0, source.size(), source) == 0) return file.substr(source.size());
+    return file;
+}
+
+std::string Assets::readText(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::error_code ec;
+        bool exists = std::filesystem::exists(file, ec);
+        throw DocumentError(displayPath(file) + (exists ? ": cannot be read" : ": no such file"));
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+Json Assets::parseJson(const std::string& text, const std::string& displayFile) {
+    try {
+        return Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        std::string what = e.what();
+        // Drop the library's "[json.exception.parse_error.101] " tag.
+        if (size_t close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
+            what = what.substr(close + 2);
+        throw DocumentError(displayFile + ": does not parse: " + what);
+    }
+}
+
+std::shared_ptr<AssetRecord> Assets::loadRecord(const std::string& path) {
+    AssetCache& c = cache();
+    auto key = std::make_pair(std::type_index(typeid(AssetRecord)), path);
+    if (auto it = c.items.find(key); it != c.items.end()) return std::static_pointer_cast<AssetRecord>(it->second);
+
+    std::string file = resolve(path + ".json");
+    std::string shown = displayPath(file);
+    Json j = parseJson(readText(file), shown);
+    if (!j.is_object()) throw DocumentError(shown + ": expected an object with a \"type\", found " + j.type_name());
+    auto t = j.find("type");
+    if (t == j.end() || !t->is_string()) throw DocumentError(shown + ": field 'type': missing record type name");
+    const TypeRegistry::Entry* entry = TypeRegistry::instance().find(t->get<std::string>());
+    if (!entry || !entry->makeRecord)
+        throw DocumentError(shown + ": field 'type': unknown record type '" + t->get<std::string>() + "'");
+
+    std::shared_ptr<AssetRecord> record = entry->makeRecord();
+    record->setName(stemOf(path));
+    record->setAssetPath(path);
+    // Cached before its fields are read, so records that name each other resolve.
+    c.items[key] = record;
+    c.paths[record.get()] = path;
+    try {
+        AssetFieldContext context;
+        FieldIO io(FieldIO::Mode::Read, j, {}, &context, true);
+        record->visitFields(io);
+        io.checkUnknown({"type"});
+    } catch (const DocumentError& e) {
+        AssetCache& again = cache();
+        again.items.erase(key);
+        again.paths.erase(record.get());
+        throw DocumentError(shown + ": " + e.what());
+    }
+    return record;
+}
+
+std::shared_ptr<void> Assets::loadErased(const std::type_info& type, const std::string& path) {
+    if (type == typeid(AssetRecord)) return loadRecord(path);
+    auto key = std::make_pair(std::type_index(type), path);
+    if (auto it = cache().items.find(key); it != cache().items.end()) return it->second;
+    auto l = loaders().find(type);
+    if (l == loaders().end())
+        throw DocumentError("'" + path + "': no asset loader for type " + detail::typeName(type));
+    std::shared_ptr<void> asset = l->second(path);
+    if (!asset) throw DocumentError("'" + path + "': the " + detail::typeName(type) + " loader returned nothing");
+    AssetCache& c = cache();
+    c.items[key] = asset;
+    c.paths[asset.get()] = path;
+    return asset;
+}
+
+void Assets::registerErased(std::type_index type, Loader loader) { loaders()[type] = std::move(loader); }
+
+bool Assets::hasLoader(std::type_index type) { return loaders().count(type) > 0; }
+
+std::string Assets::pathOf(const void* asset) {
+    if (!asset || !Runtime::exists()) return {};
+    auto& paths = cache().paths;
+    auto it = paths.find(asset);
+    return it == paths.end() ? std::string() : it->second;
+}
+
+void Assets::unloadAll() {
+    AssetCache& c = cache();
+    c.items.clear();
+    c.paths.clear();
+}
+
+} // namespace rt

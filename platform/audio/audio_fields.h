@@ -1,0 +1,57 @@
+// How audio assets appear in documents: a clip by resource path
+// ("sounds/click"), a mixer by resource path ("audio/main_mixer"), a mixer
+// group by mixer path and group path ("audio/main_mixer#Master/SFX"); null for none.
+#pragma once
+#include "platform/assets/fields.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_mixer.h"
+
+namespace rt {
+
+namespace detail {
+template <class T, class Load>
+void readAudioReference(const Json& j, std::shared_ptr<T>& v, FieldIO& io, std::string_view n, Load load) {
+    if (j.is_null()) {
+        v.reset();
+        return;
+    }
+    if (!j.is_string()) io.fail(n, std::string("expected a resource path, found ") + j.type_name());
+    try {
+        v = load(j.get<std::string>());
+    } catch (const std::exception& e) {
+        io.fail(n, e.what());
+    }
+}
+} // namespace detail
+
+template <>
+struct FieldCodec<std::shared_ptr<AudioClip>> {
+    static void read(const Json& j, std::shared_ptr<AudioClip>& v, FieldIO& io, std::string_view n) {
+        detail::readAudioReference(j, v, io, n, [](const std::string& p) { return AudioClip::load(p); });
+    }
+    static void write(Json& j, const std::shared_ptr<AudioClip>& v, FieldIO&, std::string_view) {
+        j = v && !v->resourcePath().empty() ? Json(v->resourcePath()) : Json(nullptr);
+    }
+};
+
+template <>
+struct FieldCodec<std::shared_ptr<AudioMixer>> {
+    static void read(const Json& j, std::shared_ptr<AudioMixer>& v, FieldIO& io, std::string_view n) {
+        detail::readAudioReference(j, v, io, n, [](const std::string& p) { return AudioMixer::load(p); });
+    }
+    static void write(Json& j, const std::shared_ptr<AudioMixer>& v, FieldIO&, std::string_view) {
+        j = v && !v->resourcePath().empty() ? Json(v->resourcePath()) : Json(nullptr);
+    }
+};
+
+template <>
+struct FieldCodec<std::shared_ptr<AudioMixerGroup>> {
+    static void read(const Json& j, std::shared_ptr<AudioMixerGroup>& v, FieldIO& io, std::string_view n) {
+        detail::readAudioReference(j, v, io, n, [](const std::string& p) { return AudioMixer::loadGroup(p); });
+    }
+    static void write(Json& j, const std::shared_ptr<AudioMixerGroup>& v, FieldIO&, std::string_view) {
+        j = v ? Json(v->reference()) : Json(nullptr);
+    }
+};
+
+} // namespace rt
