@@ -225,6 +225,10 @@ void ElasticMesh::setStateIndex(float stateIndex) {
     uniformState_ = true;
 }
 
+// The frame step is the jelly's hot path: its loops are written to vectorise.
+#pragma GCC push_options
+#pragma GCC optimize("O3")
+
 template <bool Uniform>
 void ElasticMesh::stepVertices(float dt) {
     const int n = count_;
@@ -327,6 +331,8 @@ void ElasticMesh::recalculateNormals() {
         nrm[i] = Vector3(v.x * s, v.y * s, v.z * s);
     }
 }
+
+#pragma GCC pop_options
 
 void ElasticMesh::simulate(float frameTime) {
     if (count_ == 0) return;
