@@ -20,6 +20,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -46,12 +47,14 @@ class Dispatcher : public SingletonDontDestroy<Dispatcher> {
 public:
     // Type-erased handler value of one listener.
     struct StoredHandler {
+        explicit StoredHandler(const std::type_info& t) : payload(t) {}
         virtual ~StoredHandler() = default;
         virtual std::string payloadName() const = 0;
+        const std::type_info& payload;
     };
     template <class T>
     struct StoredHandlerOf final : StoredHandler {
-        explicit StoredHandlerOf(EventHandler<T> h) : value(std::move(h)) {}
+        explicit StoredHandlerOf(EventHandler<T> h) : StoredHandler(typeid(T)), value(std::move(h)) {}
         std::string payloadName() const override { return simpleTypeName<T>(); }
         EventHandler<T> value;
     };
@@ -214,11 +217,10 @@ private:
 
     template <class T>
     static const EventHandler<T>& retrieve(const StoredHandler& stored, const std::string& eventName) {
-        auto* typed = dynamic_cast<const StoredHandlerOf<T>*>(&stored);
-        if (!typed)
+        if (stored.payload != typeid(T))
             throw TypeMismatchError("[Dispatcher] the handler of '" + eventName + "' takes Event<" +
                                     stored.payloadName() + ">, not Event<" + simpleTypeName<T>() + ">");
-        return typed->value;
+        return static_cast<const StoredHandlerOf<T>&>(stored).value;
     }
 
     template <class T>

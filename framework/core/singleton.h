@@ -23,15 +23,20 @@ namespace detail {
 std::string currentThreadName();
 long currentThreadId();
 
-template <class T>
+// The remembered instance of T; for persistent singletons it also notes when
+// any T is destroyed (the runtime tells every frame system).
+template <class T, bool TrackDestroy>
 struct SingletonState final : rt::FrameSystem {
     rt::Ref<T> instance;
     bool isDestroyed = false;
+    void componentDestroyed(rt::Component& c) override {
+        if (TrackDestroy && dynamic_cast<T*>(&c)) isDestroyed = true;
+    }
 };
 
-template <class T>
-SingletonState<T>& singletonState() {
-    return rt::Runtime::current().system<SingletonState<T>>();
+template <class T, bool TrackDestroy = true>
+SingletonState<T, TrackDestroy>& singletonState() {
+    return rt::Runtime::current().system<SingletonState<T, TrackDestroy>>();
 }
 } // namespace detail
 
@@ -80,9 +85,8 @@ public:
     }
 
 protected:
-    ~SingletonDontDestroy() override {
-        if (rt::Runtime::exists()) detail::singletonState<T>().isDestroyed = true;
-    }
+    // Makes sure the state exists before any T can be destroyed.
+    SingletonDontDestroy() { detail::singletonState<T>(); }
 };
 
 template <class T>
@@ -91,7 +95,7 @@ public:
     // The current scene's instance, or null when there is none.
     static T* instance() {
         if (!rt::Runtime::exists()) return nullptr;
-        auto& s = detail::singletonState<T>();
+        auto& s = detail::singletonState<T, false>();
         if (s.instance) return s.instance.get();
         auto found = rt::findObjectsOfType<T>();
         if (!found.empty()) s.instance = found.front();

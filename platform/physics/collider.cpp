@@ -19,10 +19,10 @@ shapes::Box worldBox(const Matrix4x4& m, Vector3 center, Vector3 size) {
     shapes::Box b;
     b.center = m.multiplyPoint3x4(center);
     for (int i = 0; i < 3; ++i) {
+        Vector3 col(m.m[i][0], m.m[i][1], m.m[i][2]);
+        float len = col.magnitude();
         Vector3 unit;
         unit[i] = 1.0f;
-        Vector3 col = m.multiplyVector(unit);
-        float len = col.magnitude();
         b.axis[i] = len > 1e-12f ? col / len : unit;
         b.half[i] = std::fabs(size[i]) * 0.5f * len;
     }
@@ -30,8 +30,8 @@ shapes::Box worldBox(const Matrix4x4& m, Vector3 center, Vector3 size) {
 }
 
 Vector3 columnLengths(const Matrix4x4& m) {
-    return {m.multiplyVector(Vector3::right()).magnitude(), m.multiplyVector(Vector3::up()).magnitude(),
-            m.multiplyVector(Vector3::forward()).magnitude()};
+    return {Vector3(m.m[0][0], m.m[0][1], m.m[0][2]).magnitude(), Vector3(m.m[1][0], m.m[1][1], m.m[1][2]).magnitude(),
+            Vector3(m.m[2][0], m.m[2][1], m.m[2][2]).magnitude()};
 }
 
 bool fillHit(const std::optional<shapes::Hit>& h, const Ray& ray, const Collider& c, RaycastHit& out) {

@@ -68,33 +68,37 @@ MeshBvh::MeshBvh(CollisionMesh mesh) : mesh_(std::move(mesh)) {
     uint32_t n = static_cast<uint32_t>(mesh_.triangleCount());
     if (n == 0) return;
     order_.resize(n);
-    std::vector<Vector3> centroids(n);
+    BuildData data;
+    for (auto& c : data.centroid) c.resize(n);
+    data.triMin.resize(n);
+    data.triMax.resize(n);
     for (uint32_t i = 0; i < n; ++i) {
         order_[i] = i;
         const Vector3& a = mesh_.positions[mesh_.indices[i * 3]];
         const Vector3& b = mesh_.positions[mesh_.indices[i * 3 + 1]];
         const Vector3& c = mesh_.positions[mesh_.indices[i * 3 + 2]];
-        centroids[i] = (a + b + c) / 3.0f;
+        Vector3 centroid = (a + b + c) / 3.0f;
+        for (int k = 0; k < 3; ++k) data.centroid[k][i] = centroid[k];
+        data.triMin[i] = Vector3::min(a, Vector3::min(b, c));
+        data.triMax[i] = Vector3::max(a, Vector3::max(b, c));
     }
-    nodes_.reserve(2 * n / kLeafSize + 2);
-    build(0, n, centroids);
+    nodes_.reserve(4 * n / kLeafSize + 2);
+    build(0, n, data);
     bounds_ = Bounds::fromMinMax(nodes_[0].min, nodes_[0].max);
 }
 
-uint32_t MeshBvh::build(uint32_t begin, uint32_t end, std::vector<Vector3>& centroids) {
+uint32_t MeshBvh::build(uint32_t begin, uint32_t end, const BuildData& data) {
     uint32_t index = static_cast<uint32_t>(nodes_.size());
     nodes_.emplace_back();
     Vector3 mn(1e30f, 1e30f, 1e30f), mx(-1e30f, -1e30f, -1e30f);
     Vector3 cmn = mn, cmx = mx;
     for (uint32_t i = begin; i < end; ++i) {
         uint32_t tri = order_[i];
-        for (int k = 0; k < 3; ++k) {
-            const Vector3& p = mesh_.positions[mesh_.indices[tri * 3 + k]];
-            mn = Vector3::min(mn, p);
-            mx = Vector3::max(mx, p);
-        }
-        cmn = Vector3::min(cmn, centroids[tri]);
-        cmx = Vector3::max(cmx, centroids[tri]);
+        mn = Vector3::min(mn, data.triMin[tri]);
+        mx = Vector3::max(mx, data.triMax[tri]);
+        Vector3 centroid(data.centroid[0][tri], data.centroid[1][tri], data.centroid[2][tri]);
+        cmn = Vector3::min(cmn, centroid);
+        cmx = Vector3::max(cmx, centroid);
     }
     nodes_[index].min = mn;
     nodes_[index].max = mx;
@@ -106,10 +110,11 @@ uint32_t MeshBvh::build(uint32_t begin, uint32_t end, std::vector<Vector3>& cent
         return index;
     }
     uint32_t mid = begin + (end - begin) / 2;
+    const float* key = data.centroid[axis].data();
     std::nth_element(order_.begin() + begin, order_.begin() + mid, order_.begin() + end,
-                     [&](uint32_t a, uint32_t b) { return centroids[a][axis] < centroids[b][axis]; });
-    build(begin, mid, centroids);
-    uint32_t right = build(mid, end, centroids);
+                     [key](uint32_t a, uint32_t b) { return key[a] < key[b]; });
+    build(begin, mid, data);
+    uint32_t right = build(mid, end, data);
     nodes_[index].first = right;
     nodes_[index].count = 0;
     return index;

@@ -3,6 +3,7 @@
 // in the owning object's local space; every three indices make one triangle.
 #pragma once
 #include "platform/math/geometry.h"
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -51,7 +52,11 @@ private:
         uint32_t first = 0;  // leaf: first entry in order_; inner: index of the right child
         uint32_t count = 0;  // triangles in a leaf, 0 for an inner node (left child is next)
     };
-    uint32_t build(uint32_t begin, uint32_t end, std::vector<Vector3>& centroids);
+    struct BuildData {
+        std::array<std::vector<float>, 3> centroid;  // per axis, for the median split
+        std::vector<Vector3> triMin, triMax;
+    };
+    uint32_t build(uint32_t begin, uint32_t end, const BuildData& data);
 
     CollisionMesh mesh_;
     std::vector<Node> nodes_;

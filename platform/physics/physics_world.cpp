@@ -145,39 +145,68 @@ void PhysicsWorld::step() {
         Collider* c;
         shapes::Shape shape;
         Vector3 min, max;
+        bool trigger;
     };
     std::vector<Entry> entries;
     entries.reserve(colliders_.size());
+    Vector3 sum, sumSq;
     for (Collider* c : colliders_) {
-        Entry e{c, c->worldShape(), {}, {}};
+        Entry e{c, c->worldShape(), {}, {}, c->isTrigger};
         Bounds b = shapes::boundsOf(e.shape);
         e.min = b.min();
         e.max = b.max();
+        sum += b.center;
+        sumSq += Vector3::scale(b.center, b.center);
         entries.push_back(e);
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.min.x < b.min.x || (a.min.x == b.min.x && a.c->instanceId() < b.c->instanceId());
-    });
+    // Sweep along the axis the colliders spread most on (a track runs along one).
+    float n = static_cast<float>(std::max<size_t>(entries.size(), 1));
+    Vector3 var = sumSq / n - Vector3::scale(sum / n, sum / n);
+    int axis = var.x >= var.y && var.x >= var.z ? 0 : (var.y >= var.z ? 1 : 2);
+    struct Order {
+        float min;
+        uint64_t id;
+        size_t index;
+    };
+    std::vector<Order> order;
+    order.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) order.push_back({entries[i].min[axis], entries[i].c->instanceId(), i});
+    std::sort(order.begin(), order.end(),
+              [](const Order& a, const Order& b) { return a.min < b.min || (a.min == b.min && a.id < b.id); });
 
-    // Sort and sweep along x; the survivors are checked on y and z, then exactly.
+    // Solids only meet triggers, so each keeps its own list of open intervals.
     std::map<Key, std::pair<Ref<Collider>, Ref<Collider>>> found;
-    std::vector<size_t> active;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const Entry& e = entries[i];
+    std::vector<size_t> openTriggers, openSolids;
+    auto prune = [&](std::vector<size_t>& open, float from) {
         size_t w = 0;
-        for (size_t j : active)
-            if (entries[j].max.x >= e.min.x) active[w++] = j;
-        active.resize(w);
-        for (size_t j : active) {
+        for (size_t j : open)
+            if (entries[j].max[axis] >= from) open[w++] = j;
+        open.resize(w);
+    };
+    auto test = [&](const Entry& e, const std::vector<size_t>& open) {
+        for (size_t j : open) {
             const Entry& o = entries[j];
-            if (o.max.y < e.min.y || o.min.y > e.max.y || o.max.z < e.min.z || o.min.z > e.max.z) continue;
-            if (!mayTouch(*e.c, *o.c)) continue;
-            if (!shapes::overlap(e.shape, o.shape)) continue;
+            if (o.max.x < e.min.x || o.min.x > e.max.x || o.max.y < e.min.y || o.min.y > e.max.y ||
+                o.max.z < e.min.z || o.min.z > e.max.z)
+                continue;
+            if (!mayTouch(*e.c, *o.c) || !shapes::overlap(e.shape, o.shape)) continue;
             Collider* a = e.c->instanceId() < o.c->instanceId() ? e.c : o.c;
             Collider* b = a == e.c ? o.c : e.c;
             found.emplace(keyOf(*a, *b), std::make_pair(Ref<Collider>(a), Ref<Collider>(b)));
         }
-        active.push_back(i);
+    };
+    for (const Order& o : order) {
+        size_t i = o.index;
+        const Entry& e = entries[i];
+        prune(openTriggers, e.min[axis]);
+        test(e, openTriggers);
+        if (e.trigger) {
+            prune(openSolids, e.min[axis]);
+            test(e, openSolids);
+            openTriggers.push_back(i);
+        } else {
+            openSolids.push_back(i);
+        }
     }
 
     std::vector<Key> gone;

@@ -68,6 +68,8 @@ void Runtime::shutdown() {
     // Objects first: their onDisable/onDestroy may still talk to systems.
     while (!r->scenes_.empty()) r->unloadScene(*r->scenes_.back());
     for (GameObject* g : r->persistent_->rootGameObjects()) r->destroyNow(*g);
+    r->freedComponents_.clear();
+    r->freedObjects_.clear();
     r->endOfFrame_.clear();
     r->systemOrder_.clear();
     r->systems_.clear();
@@ -165,6 +167,8 @@ void Runtime::flushDestroys() {
         for (auto& r : objs)
             if (GameObject* g = r.get()) destroyNow(*g);
     }
+    freedComponents_.clear();
+    freedObjects_.clear();
     auto fns = std::move(endOfFrame_);
     endOfFrame_.clear();
     for (auto& f : fns) f();
@@ -264,8 +268,9 @@ void Runtime::destroyNow(GameObject& object) {
         }
         g->expireHandles();
         g->transform().children_.clear();
-        auto owned = g->scene_->release(*g);
-        owned.reset();
+        // Freed at the end of the frame: the caller (an awake that destroys its own
+        // object, say) may still be running inside it.
+        freedObjects_.push_back(g->scene_->release(*g));
     }
 }
 
@@ -282,7 +287,7 @@ void Runtime::destroyNow(Component& component) {
     auto& list = component.gameObject_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &component; });
     if (it != list.end()) {
-        auto owned = std::move(*it);
+        freedComponents_.push_back(std::move(*it));
         list.erase(it);
     }
 }

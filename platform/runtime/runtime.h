@@ -168,6 +168,9 @@ private:
     std::vector<Ref<Component>> destroyComponents_;
     std::vector<Ref<GameObject>> pendingActivation_;
     std::vector<std::function<void()>> endOfFrame_;
+    // Destroyed now, memory released at the end of the frame.
+    std::vector<std::unique_ptr<GameObject>> freedObjects_;
+    std::vector<std::unique_ptr<Component>> freedComponents_;
     std::vector<std::unique_ptr<FrameSystem>> systems_;
     std::vector<FrameSystem*> systemOrder_;
     int constructionDepth_ = 0;

@@ -1,0 +1,29 @@
+// Display texts and screen-shape checks.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace TolvarLib {
+
+class AppUtility {
+public:
+    // Thresholds and suffixes, largest first: 1e9 "B", 1e6 "M", 1e3 "K".
+    static const std::vector<std::pair<double, std::string>> abbrevations;
+
+    // 1500 -> "1.5K", 2000 -> "2K", 999 -> "999", -2500 -> "-2.5K"; "$" first with showCurrency.
+    static std::string AbbreviateNumber(float number, bool showCurrency);
+    // Whole values in plain form, others with one decimal and thousands separators.
+    static std::string RoundTheNumber(double value);
+
+    // first: (maxAd - currentAd) / maxAd * cost, or cost itself when maxAd is 0;
+    // second: 1 / maxAd * cost.
+    static std::pair<float, float> CalculateSocialItemCostByAd(int cost, float currentAd, float maxAd);
+
+    // Screen-shape checks on a screen size in pixels.
+    static bool isIPad(int width, int height) { return static_cast<float>(width) / height >= 0.7f; }
+    static bool isIPhoneX(int width, int height) { return static_cast<float>(width) / height < 0.5f; }
+    static bool isPhone5s(int width, int height) { return width == 640 && height == 1136; }
+};
+
+} // namespace TolvarLib

@@ -1,0 +1,50 @@
+// Small setters on scene and screen objects.
+#pragma once
+#include "platform/scene/game_object.h"
+#include "platform/scene/transform.h"
+
+namespace TolvarLib::TolvarExtensions {
+
+// Keeps red, green and blue; sets alpha. Works on any graphic with color()/setColor().
+template <class Graphic>
+    requires requires(Graphic& g) { g.setColor(g.color()); }
+void setAlpha(Graphic& graphic, float alpha) {
+    auto c = graphic.color();
+    c.a = alpha;
+    graphic.setColor(c);
+}
+
+// Uniform local scale of the component's object.
+inline void setScale(rt::Component& rect, float scale) { rect.transform().setLocalScale({scale, scale, scale}); }
+
+// Set one coordinate of the world position; return its previous value.
+inline float setX(rt::Component& rect, float value) {
+    auto p = rect.transform().position();
+    float old = p.x;
+    p.x = value;
+    rect.transform().setPosition(p);
+    return old;
+}
+inline float setY(rt::Component& rect, float value) {
+    auto p = rect.transform().position();
+    float old = p.y;
+    p.y = value;
+    rect.transform().setPosition(p);
+    return old;
+}
+inline float setZ(rt::Component& rect, float value) {
+    auto p = rect.transform().position();
+    float old = p.z;
+    p.z = value;
+    rect.transform().setPosition(p);
+    return old;
+}
+
+// The T on the child's object, added when there is none.
+template <class T>
+T& GetOrAddComponent(rt::Component& child) {
+    if (T* t = child.getComponent<T>()) return *t;
+    return child.gameObject().template addComponent<T>();
+}
+
+} // namespace TolvarLib::TolvarExtensions
