@@ -34,6 +34,7 @@ void TransitionAgent::awake() {
 }
 
 void TransitionAgent::onEnable() {
+    if (listening_) return;  // enabled again before a quit: one subscription is enough
     addListener(*this, SceneManager::SCENE_LOADING_PROGRESS,
                 EventHandler<float>(this, &TransitionAgent::onSceneLoadingProgress));
     listening_ = true;
