@@ -43,7 +43,7 @@ void Canvas::awake() { rectTransform(); }
 void Canvas::onEnable() { UiSystem::current().addCanvas(*this); }
 void Canvas::onDisable() {
     if (Runtime::exists()) UiSystem::current().removeCanvas(*this);
-    rectTransform().setDrivenByCanvas(false);
+    if (auto* r = getComponent<RectTransform>()) r->setDrivenByCanvas(false);
 }
 
 namespace {

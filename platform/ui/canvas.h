@@ -5,7 +5,9 @@
 // scale = 2^lerp(log2(screenW/refW), log2(screenH/refH), matchWidthOrHeight),
 // so 0 matches the width (the default: portrait layouts are drawn against the
 // width), 1 the height, and values between blend the two. A canvas inside
-// another canvas is laid out like any rectangle and draws with its parent.
+// another canvas is laid out like any rectangle; it draws (and takes the
+// pointer) with its parent, in hierarchy order, unless overrideSorting is set:
+// then it sorts among all canvases by its own sortingOrder.
 #pragma once
 #include "platform/scene/component.h"
 #include "platform/ui/rect_transform.h"
@@ -22,6 +24,8 @@ class Canvas final : public Component {
 public:
     int sortingOrder() const { return _sortingOrder; }
     void setSortingOrder(int order) { _sortingOrder = order; }
+    bool overrideSorting() const { return _overrideSorting; }
+    void setOverrideSorting(bool on) { _overrideSorting = on; }
 
     CanvasScaleMode scaleMode() const { return _uiScaleMode; }
     void setScaleMode(CanvasScaleMode m) { _uiScaleMode = m; }
@@ -35,6 +39,8 @@ public:
     static float scaleFor(Vector2 screen, Vector2 reference, float match);
 
     bool isRootCanvas() const;
+    // Drawn as its own batch in the canvas order: a root canvas, or a nested one with overrideSorting.
+    bool isSortRoot() const { return _overrideSorting || isRootCanvas(); }
     Canvas* rootCanvas();
     RectTransform& rectTransform();
 
@@ -49,11 +55,12 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-    FIELDS(_sortingOrder, _uiScaleMode, _referenceResolution, _matchWidthOrHeight, _scaleFactor)
+    FIELDS(_sortingOrder, _overrideSorting, _uiScaleMode, _referenceResolution, _matchWidthOrHeight, _scaleFactor)
 
 private:
     friend class UiSystem;
     int _sortingOrder = 0;
+    bool _overrideSorting = false;
     CanvasScaleMode _uiScaleMode = CanvasScaleMode::ScaleWithScreenSize;
     Vector2 _referenceResolution{1080, 1920};
     float _matchWidthOrHeight = 0;

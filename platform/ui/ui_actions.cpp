@@ -94,15 +94,12 @@ void FieldCodec<UiCall>::read(const Json& j, UiCall& v, FieldIO& io, std::string
         if (j.contains("target") || j.contains("method")) io.fail(n, "a call has either an action or a target and method");
         call.action = j["action"].get<std::string>();
     } else {
-        if (!j.contains("target") || !j["target"].is_string()) io.fail(n, "'target' must be a local id string");
+        if (!j.contains("target")) io.fail(n, "a call needs a 'target' (\"#id\") and a 'method', or an 'action'");
         if (!j.contains("method") || !j["method"].is_string() || j["method"].get<std::string>().empty())
             io.fail(n, "'method' must be a non-empty string");
         call.method = j["method"].get<std::string>();
-        std::string id = j["target"].get<std::string>();
-        if (!io.context()) io.fail(n, "target '" + id + "' cannot be resolved outside a document");
-        Object* o = io.context()->resolveLocal(id);
-        if (!o) io.fail(n, "no object or component with local id '" + id + "'");
-        call.target = Ref<Object>(o);
+        FieldCodec<Ref<Object>>::read(j["target"], call.target, io, std::string(n) + ".target");
+        if (!call.target) io.fail(std::string(n) + ".target", "a method call needs a target");
     }
     if (j.contains("argument")) call.argument = j["argument"];
     v = std::move(call);
@@ -113,8 +110,7 @@ void FieldCodec<UiCall>::write(Json& j, const UiCall& v, FieldIO& io, std::strin
     if (!v.action.empty()) {
         j["action"] = v.action;
     } else {
-        Object* t = v.target.get();
-        j["target"] = t && io.context() ? Json(io.context()->localIdOf(t)) : Json(nullptr);
+        FieldCodec<Ref<Object>>::write(j["target"], v.target, io, "target");
         j["method"] = v.method;
     }
     if (!v.argument.is_null()) j["argument"] = v.argument;

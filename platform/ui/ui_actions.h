@@ -3,7 +3,7 @@
 //  - UiMethods: components offer methods by name. In the component's .cpp:
 //        RT_UI_METHOD(UIMainMenu, onStartPressed)             // void onStartPressed()
 //        RT_UI_METHOD(UIGameplay, onJellyStateButtonPressed)  // void f(int); also float, bool, std::string
-//    A document call {"target": "<local id>", "method": "onStartPressed"} finds the
+//    A document call {"target": "#menu", "method": "onStartPressed"} finds the
 //    method on the target component, or on the first component of the target object
 //    that offers it; {"argument": 2} passes the value.
 //  - UiActions: named callbacks bound from code at run time, for controls whose
@@ -84,8 +84,8 @@ public:
 };
 
 // One call a control makes, as a document writes it:
-//   {"target": "<local id>", "method": "onPlayPressed"}          a component method
-//   {"target": "<local id>", "method": "onShape", "argument": 3}  with a value
+//   {"target": "#menu", "method": "onPlayPressed"}            a method of an object or component
+//   {"target": "#menu", "method": "onShape", "argument": 3}   with a value
 //   {"action": "Quit"}                                             a UiActions binding
 struct UiCall {
     Ref<Object> target;

@@ -56,7 +56,7 @@ void UiSystem::removeCanvas(Canvas& c) { canvases_.erase(std::remove(canvases_.b
 std::vector<Canvas*> UiSystem::sortedCanvases() const {
     std::vector<Canvas*> out;
     for (Canvas* c : canvases_)
-        if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+        if (c->isActiveAndEnabled() && c->isSortRoot()) out.push_back(c);
     std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
         if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
         return a->enableOrder() < b->enableOrder();
@@ -66,7 +66,8 @@ std::vector<Canvas*> UiSystem::sortedCanvases() const {
 
 void UiSystem::updateLayout() {
     Vector2 screen = screenSize();
-    for (Canvas* c : sortedCanvases()) c->refresh(screen);
+    for (Canvas* c : sortedCanvases())
+        if (c->isRootCanvas()) c->refresh(screen);
 }
 
 namespace {
@@ -82,14 +83,22 @@ void collect(GameObject& go, GroupState state, std::vector<UiSystem::Element>& o
     }
     for (Graphic* gr : go.getComponents<Graphic>())
         if (gr->enabled()) out.push_back({gr, state});
-    for (Transform* child : go.transform().children()) collect(child->gameObject(), state, out);
+    for (Transform* child : go.transform().children()) {
+        // A nested canvas with its own sorting is drawn in its own place in the order.
+        auto* nested = child->gameObject().getComponent<Canvas>();
+        if (nested && nested->enabled() && nested->overrideSorting()) continue;
+        collect(child->gameObject(), state, out);
+    }
 }
 
 } // namespace
 
 std::vector<UiSystem::Element> UiSystem::elements(Canvas& canvas) const {
     std::vector<Element> out;
-    if (canvas.isActiveAndEnabled()) collect(canvas.gameObject(), {}, out);
+    if (!canvas.isActiveAndEnabled()) return out;
+    Transform* parent = canvas.transform().parent();
+    GroupState above = canvas.isRootCanvas() || !parent ? GroupState{} : groupStateOf(parent->gameObject());
+    collect(canvas.gameObject(), above, out);
     return out;
 }
 

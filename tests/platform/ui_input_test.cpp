@@ -1,5 +1,7 @@
 // Button taps through the scripted pointer, and click bindings written as document data.
+#include "platform/assets/document.h"
 #include "platform/input/scripted_input.h"
+#include "platform/assets/type_registry.h"
 #include "platform/log/log.h"
 #include "platform/render/graphics.h"
 #include "platform/scene/game_object.h"
@@ -33,22 +35,11 @@ struct MenuProbe : Component {
 
 } // namespace
 
+RT_REGISTER_COMPONENT(MenuProbe)
 RT_UI_METHOD(MenuProbe, onPlayPressed)
 RT_UI_METHOD(MenuProbe, onShapePressed)
 
 namespace {
-
-// Resolves local ids the way a document loader would.
-struct FakeDocument : FieldContext {
-    std::map<std::string, Object*> ids;
-    std::shared_ptr<void> loadAsset(const std::type_info&, const std::string&) override { return nullptr; }
-    std::string assetPath(const void*) override { return ""; }
-    Object* resolveLocal(const std::string& id) override { return ids.count(id) ? ids[id] : nullptr; }
-    std::string localIdOf(const Object* o) override {
-        for (auto& [k, v] : ids) if (v == o) return k;
-        return "";
-    }
-};
 
 class UiInputTest : public ::testing::Test {
 protected:
@@ -144,6 +135,26 @@ TEST_F(UiInputTest, WhatStopsAClick) {
              addImage(back, "cover", {1080, 1920});
          },
          1, 0},
+        {"nested canvas sorted below its parent",
+         [](UiInputTest&, Button&, GameObject& c) {
+             GameObject& nested = GameObject::create("Nested");
+             nested.transform().setParent(&c.transform(), false);
+             nested.addComponent<RectTransform>();
+             auto& canvas = nested.addComponent<Canvas>();
+             canvas.setOverrideSorting(true);
+             canvas.setSortingOrder(-1);
+             addImage(nested, "cover", {1080, 1920});  // later in the hierarchy, yet below the button
+         },
+         1, 0},
+        {"nested canvas without its own sorting covers",
+         [](UiInputTest&, Button&, GameObject& c) {
+             GameObject& nested = GameObject::create("Nested");
+             nested.transform().setParent(&c.transform(), false);
+             nested.addComponent<RectTransform>();
+             nested.addComponent<Canvas>().setSortingOrder(-1);
+             addImage(nested, "cover", {1080, 1920});
+         },
+         0, 0},
         {"label above lets the tap through",
          [](UiInputTest&, Button&, GameObject& c) {
              GameObject& g = GameObject::create("label");
@@ -164,31 +175,40 @@ TEST_F(UiInputTest, WhatStopsAClick) {
     }
 }
 
-TEST_F(UiInputTest, DocumentCallsReachComponentMethodsAndActions) {
-    GameObject& screen = GameObject::create("MainMenu");
-    auto& menu = screen.addComponent<MenuProbe>();
-    FakeDocument doc;
-    doc.ids["#menu"] = &screen;
+// A menu canvas whose Play button calls `calls` (JSON), as a scene document writes it.
+std::string menuDocument(const std::string& calls) {
+    return R"({"objects": [{"name": "Menu", "components": [{"type": "Canvas", "fields": {"_sortingOrder": 1}}],
+        "children": [
+          {"name": "MainMenu", "id": "menu", "components": [{"type": "MenuProbe"}]},
+          {"name": "Play", "components": [
+             {"type": "RectTransform", "fields": {"_sizeDelta": [400, 200]}},
+             {"type": "Image"},
+             {"type": "Button", "fields": {"_onClick": )" + calls + R"(}}]}]}]})";
+}
+
+TEST_F(UiInputTest, DocumentCallsReachComponentMethodsAndActionsAndFollowCopies) {
     int quits = 0;
     UiActions::bind("Quit", [&] { ++quits; });
-    Json fields = Json::parse(R"({"_interactable": true, "_onClick": [
+    auto doc = Template::fromText(menuDocument(R"([
         {"target": "#menu", "method": "onPlayPressed"},
         {"target": "#menu", "method": "onShapePressed", "argument": 3},
-        {"action": "Quit"}]})");
-    FieldIO io(FieldIO::Mode::Read, fields, "Play", &doc, true);
-    button->visitFields(io);
-    io.checkUnknown();
-    frames(1);  // the button starts and checks its calls
+        {"action": "Quit"}])"), "menu");
+    GameObject& menu = instantiate(*doc);
+    auto* probe = menu.transform().find("MainMenu")->gameObject().getComponent<MenuProbe>();
     tap({270, 480});
-    EXPECT_EQ(menu.plays, 1);
-    EXPECT_EQ(menu.shapes, std::vector<int>{3});
+    EXPECT_EQ(probe->plays, 1);
+    EXPECT_EQ(probe->shapes, std::vector<int>{3});
     EXPECT_EQ(quits, 1);
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(clicks, 0);  // the document's canvas is sorted above the fixture's
 
-    Json out;
-    FieldIO w(FieldIO::Mode::Write, out, "Play", &doc);
-    button->visitFields(w);
-    EXPECT_EQ(out["_onClick"][1], Json::parse(R"({"target": "#menu", "method": "onShapePressed", "argument": 3})"));
+    // A copy's button calls the copy's menu.
+    GameObject& copy = instantiate(menu);
+    copy.getComponent<Canvas>()->setSortingOrder(2);
+    tap({270, 480});
+    auto* copied = copy.transform().find("MainMenu")->gameObject().getComponent<MenuProbe>();
+    EXPECT_EQ(copied->plays, 1);
+    EXPECT_EQ(probe->plays, 1);
+    EXPECT_EQ(quits, 2);
 }
 
 struct BadCall {
@@ -197,26 +217,20 @@ struct BadCall {
 };
 
 TEST_F(UiInputTest, BrokenCallsAreErrorsNamingTheProblem) {
-    GameObject& screen = GameObject::create("MainMenu");
-    screen.addComponent<MenuProbe>();
-    FakeDocument doc;
-    doc.ids["#menu"] = &screen;
     const BadCall readErrors[] = {
-        {R"({"target": "#nowhere", "method": "onPlayPressed"})", "no object or component with local id '#nowhere'"},
+        {R"({"target": "#nowhere", "method": "onPlayPressed"})", "no object or component with local id 'nowhere'"},
         {R"({"target": "#menu"})", "'method' must be a non-empty string"},
         {R"({"target": "#menu", "method": "onPlayPressed", "when": 1})", "unknown key 'when'"},
+        {R"({"target": null, "method": "onPlayPressed"})", "a method call needs a target"},
         {R"("onPlayPressed")", "expected a call object"},
     };
     for (const BadCall& c : readErrors) {
         SCOPED_TRACE(c.json);
-        Json fields = Json::object();
-        fields["_onClick"] = Json::array({Json::parse(c.json)});
-        FieldIO io(FieldIO::Mode::Read, fields, "Play", &doc, true);
         try {
-            button->visitFields(io);
+            instantiate(*Template::fromText(menuDocument(std::string("[") + c.json + "]"), "menu"));
             ADD_FAILURE() << "no error";
         } catch (const DocumentError& e) {
-            EXPECT_NE(std::string(e.what()).find("_onClick[0]"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("Button._onClick[0]"), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
@@ -227,15 +241,7 @@ TEST_F(UiInputTest, BrokenCallsAreErrorsNamingTheProblem) {
     };
     for (const BadCall& c : startErrors) {
         SCOPED_TRACE(c.json);
-        Runtime::create({.fixedStep = true});
-        SetUp();
-        GameObject& s = GameObject::create("MainMenu");
-        s.addComponent<MenuProbe>();
-        doc.ids["#menu"] = &s;
-        Json fields = Json::object();
-        fields["_onClick"] = Json::array({Json::parse(c.json)});
-        FieldIO io(FieldIO::Mode::Read, fields, "Play", &doc, true);
-        button->visitFields(io);
+        instantiate(*Template::fromText(menuDocument(std::string("[") + c.json + "]"), "menu"));
         LogCapture log;
         frames(1);  // the runtime logs what a failing start throws
         auto errors = log.texts(LogLevel::Error);

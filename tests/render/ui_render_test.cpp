@@ -1,9 +1,13 @@
 // Interface drawing on the real GLES renderer (offscreen llvmpipe), checked by pixels.
+#include "platform/assets/assets.h"
+#include "platform/gl/image_io.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "render_fixture.h"
+#include <filesystem>
+#include <unistd.h>
 
 using namespace rt;
 using namespace rt::test;
@@ -119,6 +123,31 @@ TEST_F(UiRenderTest, CanvasGroupAlphaAndSortingOrderComposeOverTheScene) {
     std::vector<uint8_t> px = frame();
     EXPECT_TRUE(near(pixel(px, 67, 120), Color(1, 0.5f, 0.5f)));
     EXPECT_TRUE(near(pixel(px, 5, 5), Color(1, 0, 0)));
+}
+
+TEST_F(UiRenderTest, SpritesMapTheirTextureRegionOntoTheRectangle) {
+    // A two-texel image, red then blue, as a document would name it by path.
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("jr_ui_sprite_" + std::to_string(getpid()));
+    fs::create_directories(dir / "textures");
+    const uint8_t texels[] = {255, 0, 0, 255, 0, 0, 255, 255};
+    writePng((dir / "textures/two.png").string(), 2, 1, texels);
+    Assets::setRoot(dir.string());
+    auto whole = Sprite::load("textures/two.png");
+    EXPECT_EQ(whole, Sprite::load("textures/two.png"));  // shared by path
+    Assets::setRoot("");
+    fs::remove_all(dir);
+
+    element("whole", Rect(10, 10, 100, 40)).addComponent<Image>().setSprite(whole);
+    auto right = Sprite::create(whole->texture(), Rect(1, 0, 1, 1));
+    element("right", Rect(10, 100, 100, 40)).addComponent<Image>().setSprite(right);
+    std::vector<uint8_t> px = frame();
+    EXPECT_TRUE(near(pixel(px, 35, 30), Color(1, 0, 0)));  // a quarter across: the red texel's centre
+    EXPECT_TRUE(near(pixel(px, 85, 30), Color(0, 0, 1)));
+    // The right half of the rectangle lies past the blue texel's centre (the left half blends in red).
+    EXPECT_TRUE(near(pixel(px, 65, 120), Color(0, 0, 1)));
+    EXPECT_TRUE(near(pixel(px, 105, 120), Color(0, 0, 1)));
+    EXPECT_TRUE(near(pixel(px, 105, 30), Color(0, 0, 1)));
 }
 
 } // namespace
