@@ -95,10 +95,10 @@ std::shared_ptr<AssetRecord> Assets::loadRecord(const std::string& path) {
     Json j = parseJson(readText(file), shown);
     if (!j.is_object()) throw DocumentError(shown + ": expected an object with a \"type\", found " + j.type_name());
     auto t = j.find("type");
-    if (t == j.end() || !t->is_string()) throw DocumentError(shown + ": type: missing record type name");
+    if (t == j.end() || !t->is_string()) throw DocumentError(shown + ": field 'type': missing record type name");
     const TypeRegistry::Entry* entry = TypeRegistry::instance().find(t->get<std::string>());
     if (!entry || !entry->makeRecord)
-        throw DocumentError(shown + ": type: unknown record type '" + t->get<std::string>() + "'");
+        throw DocumentError(shown + ": field 'type': unknown record type '" + t->get<std::string>() + "'");
 
     std::shared_ptr<AssetRecord> record = entry->makeRecord();
     record->setName(stemOf(path));

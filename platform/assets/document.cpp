@@ -11,7 +11,10 @@ namespace rt {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& path, const std::string& what) { throw DocumentError(path + ": " + what); }
+// Same shape as FieldIO::fail, so every document message reads alike.
+[[noreturn]] void fail(const std::string& path, const std::string& what) {
+    throw DocumentError("field '" + path + "': " + what);
+}
 
 std::string found(const Json& j) { return std::string("found ") + j.type_name(); }
 
@@ -93,7 +96,7 @@ void checkTop(const Json& document) {
     if (!document.is_object()) fail("document", "expected an object with \"objects\", " + found(document));
     checkKeys(document, "document", {"objects"});
     auto objects = document.find("objects");
-    if (objects == document.end()) fail("objects", "missing");
+    if (objects == document.end()) fail("objects", "missing list of objects");
     checkObjects(*objects, "objects");
 }
 
@@ -118,11 +121,11 @@ public:
         GameObject* g;
         if (auto t = o.find("template"); t != o.end()) {
             auto tmpl = Assets::load<Template>(t->get<std::string>());
-            Scope& inner = newScope(scope.prefix + path + ": " + tmpl->file() + ": ");
+            Scope& inner = newScope(scope.prefix + "field '" + path + "': " + tmpl->file() + ": ");
             try {
                 g = &buildObject(tmpl->root(), "objects[0]", parent, inner, tmpl->name());
             } catch (const DocumentError& e) {
-                throw DocumentError(path + ": " + tmpl->file() + ": " + e.what());
+                throw DocumentError("field '" + path + "': " + tmpl->file() + ": " + e.what());
             }
         } else {
             Scene& target = parent ? parent->gameObject().scene() : scene_;

@@ -28,7 +28,7 @@
 // onEnable run once the whole tree exists with every field set. Any fault (the
 // file does not parse, an unknown key, type or field, a value of the wrong type,
 // a dangling "#id") throws DocumentError naming the file and the field path, e.g.
-//   "assets/templates/gate.json: objects[0].children[1].components[0].Obstacle._speed:
+//   "assets/templates/gate.json: field 'objects[0].children[1].components[0].Obstacle._speed':
 //    expected a number, found string"
 // and destroys whatever was built before any callback ran.
 #pragma once

@@ -83,7 +83,7 @@ public:
         return path_.empty() ? std::string(name) : path_ + "." + std::string(name);
     }
     [[noreturn]] void fail(std::string_view name, std::string_view what) const {
-        throw DocumentError(pathOf(name) + ": " + std::string(what));
+        throw DocumentError("field '" + pathOf(name) + "': " + std::string(what));
     }
 
     template <class T>
@@ -143,7 +143,7 @@ inline void FieldIO::checkUnknown(const std::vector<std::string>& extraAllowed) 
         bool known = false;
         for (auto& n : visited_) if (n == key) { known = true; break; }
         for (auto& n : extraAllowed) if (n == key) { known = true; break; }
-        if (!known) throw DocumentError(pathOf(key) + ": unknown field");
+        if (!known) throw DocumentError("unknown field '" + pathOf(key) + "'");
     }
 }
 
@@ -397,14 +397,23 @@ struct FieldCodec<std::shared_ptr<T>> {
         if (!j.is_string()) io.fail(n, std::string("expected an asset path or null, found ") + j.type_name());
         const std::string& path = j.get_ref<const std::string&>();
         if constexpr (isRecord) {
-            auto any = detail::loadAsset(io.context(), typeid(Record), path);
+            std::shared_ptr<void> any;
+            try {
+                any = detail::loadAsset(io.context(), typeid(Record), path);
+            } catch (const DocumentError& e) {
+                io.fail(n, e.what());
+            }
             auto record = std::static_pointer_cast<Record>(any);
             auto typed = std::dynamic_pointer_cast<T>(record);
             if (!typed)
                 io.fail(n, "'" + path + "' is a " + detail::typeName(typeid(*record)) + ", not a " + detail::typeName(typeid(T)));
             v = std::move(typed);
         } else {
-            v = std::static_pointer_cast<T>(detail::loadAsset(io.context(), typeid(T), path));
+            try {
+                v = std::static_pointer_cast<T>(detail::loadAsset(io.context(), typeid(T), path));
+            } catch (const DocumentError& e) {
+                io.fail(n, e.what());
+            }
         }
     }
     static void write(Json& j, const std::shared_ptr<T>& v, FieldIO& io, std::string_view) {

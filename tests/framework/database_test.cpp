@@ -173,7 +173,7 @@ TEST_F(DatabaseTest, DamagedFileIsReportedKeptAndSkipped) {
         {"length beyond end", beyond, "string length 2147483647 exceeds the 3 bytes that remain after offset 27"},
         {"empty", {}, "truncated stream header: 0 of 17 bytes"},
         {"not JSON", NrbfString::wrap("{\"level\":9,"), "is not JSON: "},
-        {"wrong type", NrbfString::wrap("{\"level\":9,\"money\":\"lots\"}"), "money: expected an integer"},
+        {"wrong type", NrbfString::wrap("{\"level\":9,\"money\":\"lots\"}"), "field 'money': expected an integer"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -1,0 +1,162 @@
+#include "platform/app/application.h"
+#include "platform/app/backend_input.h"
+#include "platform/audio/audio_device.h"
+#include "platform/backend/sdl/sdl_backend.h"
+#include "platform/gl/gl_device.h"
+#include "platform/log/log.h"
+#include "platform/render/graphics.h"
+#include "platform/render/render_settings.h"
+#include "platform/runtime/runtime.h"
+#include "platform/storage/key_value_store.h"
+#include "platform/storage/storage.h"
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+namespace rt {
+
+namespace {
+
+Backend* gBackend = nullptr;
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) * 0.5;
+}
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+// The simulation's share of a frame: everything but the render stage, which
+// measures itself.
+struct FrameTimer : FrameSystem {
+    Clock::time_point renderStart;
+    double renderMs = 0;
+    void frameStage(FrameStage stage) override {
+        if (stage == FrameStage::Render) renderStart = Clock::now();
+        if (stage == FrameStage::EndOfFrame) renderMs = msSince(renderStart);
+    }
+};
+
+} // namespace
+
+Backend* currentBackend() { return gBackend; }
+
+int runApplication(const AppOptions& options, const GameHooks& hooks) {
+    if (!options.dataDir.empty()) {
+        Storage::createDirectories(options.dataDir);
+        Storage::setDataPath(options.dataDir);
+    }
+    Runtime& runtime = Runtime::create({.fixedStep = options.fixedStep, .seed = options.seed.value_or(0)});
+
+    std::unique_ptr<SdlBackend> backend;
+    std::unique_ptr<BackendInput> backendInput;
+    if (!options.noRender) {
+        BackendConfig config;
+        config.width = options.width;
+        config.height = options.height;
+        config.headless = options.headless;
+        config.vsync = !options.headless && runtime.vSyncCount() > 0;
+        backend = std::make_unique<SdlBackend>(config);
+        gBackend = backend.get();
+        Graphics::setDevice(std::make_unique<GlDevice>());
+        Graphics::setScreenSize(backend->drawableWidth(), backend->drawableHeight());
+        Input::setScreenSize(backend->drawableWidth(), backend->drawableHeight());
+        backendInput = std::make_unique<BackendInput>(*backend);
+        Input::addSource(*backendInput);
+    } else {
+        Graphics::useNullDevice();
+        Graphics::setScreenSize(options.width, options.height);
+        Input::setScreenSize(options.width, options.height);
+        Graphics::setRenderingEnabled(false);
+    }
+    std::unique_ptr<AudioDevice> audio = std::make_unique<AudioDevice>(
+        options.headless || options.noRender ? AudioOutput::null() : AudioOutput::system());
+
+    FrameTimer& timer = runtime.system<FrameTimer>();
+    if (hooks.start) hooks.start(options);
+
+    std::vector<double> simMs, renderMs;
+    bool quit = false;
+    while (!quit) {
+        auto frameStart = Clock::now();
+        if (backend) {
+            backend->pollEvents();
+            if (backend->quitRequested()) break;
+        }
+        if (hooks.beforeFrame) hooks.beforeFrame();
+        auto tickStart = Clock::now();
+        runtime.tick();
+        double tickMs = msSince(tickStart);
+        simMs.push_back(tickMs - timer.renderMs);
+        renderMs.push_back(timer.renderMs);
+
+        if (runtime.quitRequested()) quit = true;
+        if (options.frames && runtime.frameCount() >= *options.frames) quit = true;
+        if (options.seconds && runtime.time() >= *options.seconds) quit = true;
+        if (hooks.finished && hooks.finished()) quit = true;
+
+        if (backend) {
+            if (quit && !options.screenshot.empty()) Graphics::saveScreenshot(options.screenshot);
+            backend->swapBuffers();
+            // Pace to the target frame rate when nothing else does (no vsync, real time).
+            int fps = runtime.targetFrameRate();
+            if (!options.fixedStep && !options.headless && fps > 0 && !backend->vsync()) {
+                double budget = 1000.0 / fps, spent = msSince(frameStart);
+                if (spent < budget) backend->sleepSeconds((budget - spent) / 1000.0);
+            }
+        }
+    }
+    if (options.noRender && !options.screenshot.empty())
+        Log::warning("--screenshot ignored with --no-render: nothing was drawn");
+
+    runtime.sendApplicationQuit();
+    if (!options.summary.empty()) {
+        Json s = Json::object();
+        s["levels"] = Json::array();
+        s["frames"] = runtime.frameCount();
+        s["sim_ms_per_frame"] = median(simMs);
+        s["render_ms_per_frame"] = median(renderMs);
+        s["active_scene"] = runtime.activeScene().name();
+        s["saved_level"] = nullptr;
+        if (hooks.summary) hooks.summary(s);
+        std::string text = s.dump(2) + "\n";
+        Storage::writeAllText(options.summary, text);
+    }
+    if (hooks.stop) hooks.stop();
+    KeyValueStore::save();
+    Runtime::shutdown();
+    RenderSettings::reset();
+    Graphics::useNullDevice();  // free GL objects while the context still exists
+    audio.reset();
+    gBackend = nullptr;
+    backend.reset();
+    return 0;
+}
+
+int applicationMain(int argc, char** argv, const GameHooks& hooks) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    AppOptions options;
+    try {
+        options = parseOptions(args);
+    } catch (const OptionError& e) {
+        std::cerr << "jelly-race: " << e.what() << std::endl;
+        return 2;
+    }
+    if (options.help) {
+        std::cout << optionsUsage();
+        return 0;
+    }
+    try {
+        return runApplication(options, hooks);
+    } catch (const std::exception& e) {
+        std::cerr << "jelly-race: " << e.what() << std::endl;
+        return 1;
+    }
+}
+
+} // namespace rt

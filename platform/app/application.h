@@ -1,0 +1,38 @@
+// Runs the game executable: the backend (window, offscreen surface, or none
+// with --no-render), the audio output, the frame loop with its stop rules,
+// the last-frame screenshot and the JSON summary. The game plugs in through
+// GameHooks; the runtime knows nothing of levels.
+#pragma once
+#include "platform/app/options.h"
+#include "platform/assets/fields.h"
+#include <functional>
+
+namespace rt {
+
+class Backend;
+
+struct GameHooks {
+    // Builds the first scene (after the runtime, devices and data folder are ready).
+    std::function<void(const AppOptions&)> start;
+    // Asked after every frame: true ends the run normally (for example, enough levels played).
+    std::function<bool()> finished;
+    // Adds the game's fields (levels, active scene, saved level) to the summary.
+    std::function<void(Json&)> summary;
+    // Called once per frame before tick(), after the operating-system events: the autoplay bot.
+    std::function<void()> beforeFrame;
+    // Called when the run ends, before the runtime is shut down.
+    std::function<void()> stop;
+};
+
+// Returns the process exit status. Errors in content or assets end the run with
+// one line on standard error and a non-zero status.
+int runApplication(const AppOptions& options, const GameHooks& hooks);
+
+// The whole executable: parses argv, runs, maps failures to exit codes
+// (2 for a bad option, 1 for any other failure).
+int applicationMain(int argc, char** argv, const GameHooks& hooks);
+
+// The backend the running application drives, or null (--no-render, tests).
+Backend* currentBackend();
+
+} // namespace rt

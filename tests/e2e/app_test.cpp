@@ -1,0 +1,29 @@
+#include "run_game.h"
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using namespace e2e;
+
+TEST(GameExecutable, HeadlessRunWritesScreenshotAndSummary) {
+    std::string dir = makeTempDir("headless");
+    auto r = runGame({"--headless", "--frames", "120", "--fixed-step", "--data-dir", dir + "/data", "--screenshot",
+                      dir + "/out.png", "--summary", dir + "/s.json"});
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    std::string png = readFile(dir + "/out.png");
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    auto summary = nlohmann::json::parse(readFile(dir + "/s.json"));
+    EXPECT_EQ(summary["frames"], 120);
+    EXPECT_TRUE(summary.contains("sim_ms_per_frame"));
+    EXPECT_TRUE(summary.contains("active_scene"));
+}
+
+TEST(GameExecutable, BadOptionExitsWithOneLine) {
+    for (auto args : std::vector<std::vector<std::string>>{{"--frames", "x"}, {"--nope"}, {"--size", "12"}}) {
+        auto r = runGame(args);
+        EXPECT_NE(r.status, 0);
+        ASSERT_FALSE(r.stderrText.empty());
+        EXPECT_EQ(r.stderrText.find('\n'), r.stderrText.size() - 1) << r.stderrText;
+        EXPECT_EQ(r.stderrText.rfind("jelly-race: ", 0), 0u) << r.stderrText;
+    }
+}

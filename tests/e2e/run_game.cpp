@@ -1,0 +1,47 @@
+#include "run_game.h"
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace e2e {
+
+std::string gameExecutable() { return JR_BINARY_DIR "/apps/jelly-race/jelly-race"; }
+
+static std::string quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+RunResult runGame(const std::vector<std::string>& args) {
+    std::string errFile = makeTempDir("stderr") + "/stderr.txt";
+    std::string cmd = quote(gameExecutable());
+    for (auto& a : args) cmd += " " + quote(a);
+    cmd += " >/dev/null 2>" + quote(errFile);
+    int raw = std::system(cmd.c_str());
+    RunResult r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.stderrText = readFile(errFile);
+    return r;
+}
+
+std::string makeTempDir(const std::string& tag) {
+    std::string tmpl = "/tmp/jr-e2e-" + tag + "-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) return "/tmp";
+    return buf.data();
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+} // namespace e2e
