@@ -21,6 +21,7 @@ public:
     float currentStateIndex() const { return _currentStateIndex; }
     float reactObstackleCooldown() const { return _reactObstackleCooldown; }
     JellyRacer* jellyRacer() const { return _jellyRacer.get(); }
+    ElasticMesh* elasticMesh() const { return _elasticMesh.get(); }
 
     void init(std::shared_ptr<LevelData> levelData, float startZ);
 

@@ -51,6 +51,6 @@ private:
     float _canPassBonusRequiredTime = 0;
     float _notChangingBonus = 0;
 
-    FIELDS(_levels, _saveData, _minSpeed, _noMistakeBonus, _noMistakeBonusRequiredTime, _canPassBonus, _canPassBonusRequiredTime,
-           _notChangingBonus)
+    FIELDS(_levels, _saveData, _minSpeed, _noMistakeBonus, _noMistakeBonusRequiredTime, _canPassBonus,
+           _canPassBonusRequiredTime, _notChangingBonus)
 };

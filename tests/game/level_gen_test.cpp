@@ -104,6 +104,25 @@ TEST_F(LevelGenTest, EmptyLevelListFailsBeforeBuilding) {
     EXPECT_TRUE(generator.levelParts().empty());
 }
 
+TEST_F(LevelGenTest, LevelRecordsNameTheirPartsByPath) {
+    auto level = rt::Assets::load<LevelData>("data/levels/level_test");
+    ASSERT_EQ(level->levelParts().size(), 1u);
+    EXPECT_EQ(level->levelParts()[0]->path(), "templates/segments/plain");
+    ASSERT_EQ(level->jellyStates().size(), 1u);
+    EXPECT_EQ(level->jellyStates()[0]->jellyState(), JellyState::STAR);
+    EXPECT_EQ(level->obstacles(),
+              (std::vector<ObstackleType>{ObstackleType::TREE, ObstackleType::COOKIE_LEFT, ObstackleType::BUTTERFLY_RIGHT}));
+    EXPECT_EQ(level->playerPosX(), -2.0f);
+
+    try {
+        rt::Assets::load<LevelData>("data/levels/level_broken");
+        ADD_FAILURE() << "a gate kind that does not exist loads";
+    } catch (const rt::DocumentError& e) {
+        EXPECT_NE(std::string(e.what()).find("level_broken.json"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("_obstacles[1]"), std::string::npos) << e.what();
+    }
+}
+
 TEST_F(LevelGenTest, MaterialManagerBendsFromTheFollowedObjectAndUnbendsWhenDisabled) {
     auto material = rt::Material::create("Unlit");
     auto& follow = rt::GameObject::create("Follow");
