@@ -291,6 +291,47 @@ struct FieldCodec<Quaternion> {
     }
 };
 
+// Curves: an array of keys, each [time, value], [time, value, inTangent, outTangent]
+// or {"time", "value", "inTangent", "outTangent"}; written as four-number arrays.
+template <>
+struct FieldCodec<AnimationCurve> {
+    static void read(const Json& j, AnimationCurve& v, FieldIO& io, std::string_view n) {
+        if (!j.is_array()) io.fail(n, std::string("expected an array of curve keys, found ") + j.type_name());
+        std::vector<Keyframe> keys;
+        for (size_t i = 0; i < j.size(); ++i) {
+            std::string item = std::string(n) + "[" + std::to_string(i) + "]";
+            const Json& k = j[i];
+            Keyframe key;
+            if (k.is_array()) {
+                if (k.size() != 2 && k.size() != 4) io.fail(item, "expected [time, value] or [time, value, in, out]");
+                key.time = detail::readNumber(k[0], io, item);
+                key.value = detail::readNumber(k[1], io, item);
+                if (k.size() == 4) {
+                    key.inTangent = detail::readNumber(k[2], io, item);
+                    key.outTangent = detail::readNumber(k[3], io, item);
+                }
+            } else if (k.is_object()) {
+                static const char* const names[] = {"time", "value", "inTangent", "outTangent"};
+                float* slots[] = {&key.time, &key.value, &key.inTangent, &key.outTangent};
+                for (int f = 0; f < 4; ++f)
+                    if (auto it = k.find(names[f]); it != k.end()) *slots[f] = detail::readNumber(*it, io, item);
+            } else {
+                io.fail(item, std::string("expected a curve key, found ") + k.type_name());
+            }
+            keys.push_back(key);
+        }
+        try {
+            v = AnimationCurve(std::move(keys));
+        } catch (const std::invalid_argument& e) {
+            io.fail(n, e.what());
+        }
+    }
+    static void write(Json& j, const AnimationCurve& v, FieldIO&, std::string_view) {
+        j = Json::array();
+        for (const Keyframe& k : v.keys()) j.push_back(Json::array({k.time, k.value, k.inTangent, k.outTangent}));
+    }
+};
+
 template <class T>
 struct FieldCodec<std::vector<T>> {
     static void read(const Json& j, std::vector<T>& v, FieldIO& io, std::string_view n) {

@@ -43,6 +43,12 @@ void Mesh::setNormals(std::vector<Vector3> n) {
     dirty_ |= Normals;
 }
 
+void Mesh::setNormals(const Vector3* n, int count) {
+    checkStream("normals", size_t(count));
+    normals_.assign(n, n + count);
+    dirty_ |= Normals;
+}
+
 void Mesh::setUVs(std::vector<Vector2> uv) {
     checkStream("uv", uv.size());
     uvs_ = std::move(uv);

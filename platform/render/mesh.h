@@ -34,6 +34,8 @@ public:
     // Streams other than positions must be empty or have one entry per vertex;
     // otherwise std::invalid_argument names the stream and both counts.
     void setNormals(std::vector<Vector3> n);
+    // Copies in place (no allocation once the stream has this size).
+    void setNormals(const Vector3* n, int count);
     void setUVs(std::vector<Vector2> uv);
     void setColors(std::vector<Color> c);
     // Indices must be below the vertex count; counts must be a multiple of three.

@@ -1,0 +1,163 @@
+// The soft body of a jelly racer. Every vertex of the live mesh is pulled by a
+// non-linear spring and damper toward a blend of two shape meshes picked by a
+// continuous shape index; the racer kicks the vertices with effects (speed
+// lean, jump squash, wall hits, bursts). All positions are in the local space of
+// the jelly's object: forward +z, up +y.
+//
+// Vertex data lives in parallel arrays (one per coordinate) so the frame step
+// streams through memory and stays linear in the vertex count; ElasticVertex is
+// a view of one index into them. The frame step allocates nothing.
+#pragma once
+#include "game/jelly/jelly_parameters_so.h"
+#include "game/jelly/jelly_state_so.h"
+#include "platform/math/math.h"
+#include "platform/render/renderer.h"
+#include "platform/scene/component.h"
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace rt { class MeshCollider; }
+
+class ElasticMesh;
+
+// One vertex in one shape.
+struct ElasticVertexStateData {
+    rt::Vector3 position;
+    rt::Vector3 normal;
+};
+
+// One simulated vertex (a view into its mesh's arrays; valid while the mesh lives
+// and is not built again).
+class ElasticVertex {
+public:
+    ElasticVertex(ElasticMesh& mesh, int index) : mesh_(&mesh), index_(index) {}
+    int index() const { return index_; }
+
+    rt::Vector3 currentPosition() const;
+    rt::Vector3 wantedPosition() const;
+    rt::Vector3 speed() const;
+    float springFactor() const;
+    float dampFactor() const;
+    rt::Vector3 customOffset() const;
+    float stateIndex() const;
+    int stateCount() const;
+
+    // One simulation step toward the blended target plus pullForce * pullStrength.
+    void update(rt::Vector3 pullForce, float pullStrength, float deltaTime);
+    // Blended shape position plus the custom offset.
+    rt::Vector3 calculateWantedPosition() const;
+    void release(float releaseFactor);
+    void addSpeed(rt::Vector3 speed);
+    void setSpeed(rt::Vector3 speed);
+    void setCustomOffset(rt::Vector3 offset);
+    // Throws std::out_of_range for a negative index.
+    void setState(float stateIndex);
+    // At rest on the target.
+    void finalizeAnimation();
+    // states[trunc(index) mod count]; throws std::out_of_range for a negative index.
+    ElasticVertexStateData getStateData(float index) const;
+    ElasticVertexStateData getCurrentStateData() const { return getStateData(stateIndex()); }
+
+    bool operator==(const ElasticVertex& o) const { return mesh_ == o.mesh_ && index_ == o.index_; }
+
+private:
+    ElasticMesh* mesh_;
+    int index_;
+};
+
+class ElasticMesh : public rt::Behaviour {
+public:
+    ElasticMesh();
+    ~ElasticMesh() override;
+
+    // Builds the vertices and the live mesh from the shapes (list order gives the
+    // shape numbers) and adds a mesh collider. Throws std::invalid_argument for an
+    // empty list, a shape without a mesh or without tuning, and std::out_of_range
+    // for a shape mesh with fewer vertices than the first.
+    void init(const std::vector<std::shared_ptr<JellyStateSO>>& states);
+
+    // Every vertex's shape index (0 = first shape; n - 1 .. n blends back to the first).
+    void setStateIndex(float stateIndex);
+    // Forward lean pulsing with game time; speed is clamped to [0, 1]. Replaces custom offsets.
+    void speedEffect(float speed);
+    // Replaces every vertex's speed with the squash velocity (-0.25 take-off, 1 landing).
+    void jumpEffect(float factor);
+    // Forward kicks shaped by each vertex's x (absolute) or y; added to the speed.
+    void wallHitEffectX(const rt::AnimationCurve& xCurve, float xFactor, float strengthFactor);
+    void wallHitEffectY(const rt::AnimationCurve& yCurve, float yFactor, float strengthFactor);
+    // Adds factor times the current shape's normal to every speed.
+    void explodeEffect(float factor);
+    void dropEffect(float wiggleUpStrength, float wiggleAroundStrength);
+    void finalizeAnimation();
+    void setCustomOffset(rt::Vector3 center, rt::Vector3 offset, const rt::AnimationCurve& curve, float maxDistance);
+    void resetCustomOffset();
+    // Nearest by wanted position; ties keep the earlier vertex; none when unbuilt.
+    std::optional<ElasticVertex> getClosestVertex(rt::Vector3 pos);
+    // Hit point on the deformed surface (world space), or none.
+    std::optional<rt::Vector3> raycastMesh(rt::Vector3 mousePosition);
+    std::optional<rt::Vector3> raycastMesh(const rt::Ray& ray);
+    rt::Bounds getMeshBounds();
+    // Top-down planar texture coordinate over the base shape's bounds.
+    rt::Vector2 positionToUV(rt::Vector3 pos) const;
+
+    // The frame step: frameTime is capped at 0.032 s; positions and normals of the
+    // live mesh are rewritten. update() runs it with the frame's game time.
+    void simulate(float frameTime);
+    void update() override;
+
+    const std::shared_ptr<rt::Mesh>& currentMesh() const { return currentMesh_; }
+    std::shared_ptr<rt::Material> currentMaterial() const;
+    int vertexCount() const { return count_; }
+    ElasticVertex vertex(int index);
+    std::vector<ElasticVertex> vertices();
+    int stateCount() const { return stateCount_; }
+    rt::Vector3 minVertex() const { return _minVertex; }
+    rt::Vector3 maxVertex() const { return _maxVertex; }
+
+    const std::shared_ptr<JellyParametersSO>& jellyParams() const { return _jellyParams; }
+    void setJellyParams(std::shared_ptr<JellyParametersSO> params) { _jellyParams = std::move(params); }
+    rt::MeshRenderer* meshRenderer() const { return _meshRenderer.get(); }
+    void setMeshRenderer(rt::MeshRenderer* renderer) { _meshRenderer = rt::Ref<rt::MeshRenderer>(renderer); }
+
+    // The tuning record's spring and damper at a distance to the target.
+    float calculateSpring(float positionError) const;
+    float calculateDamper(float positionError) const;
+
+private:
+    friend class ElasticVertex;
+    template <bool Uniform>
+    void stepVertices(float dt);
+    void recalculateNormals();
+    void setVertexState(int i, float stateIndex);
+    const JellyParametersSO& params() const;
+
+    std::shared_ptr<JellyParametersSO> _jellyParams;
+    rt::Ref<rt::MeshRenderer> _meshRenderer;
+
+    rt::Ref<rt::MeshFilter> _meshFilter;
+    rt::Ref<rt::MeshCollider> _meshCollider;
+    rt::Vector3 _minVertex, _maxVertex;
+    std::shared_ptr<rt::Mesh> currentMesh_;
+
+    int count_ = 0;
+    int stateCount_ = 0;
+    // Per vertex, one array per coordinate.
+    std::vector<float> cx_, cy_, cz_;  // current position
+    std::vector<float> wx_, wy_, wz_;  // wanted position
+    std::vector<float> vx_, vy_, vz_;  // speed
+    std::vector<float> ox_, oy_, oz_;  // custom offset
+    std::vector<float> spring_, damp_;
+    std::vector<float> stateIndex_;
+    // Per shape s, entries [s * count_, (s + 1) * count_).
+    std::vector<float> sx_, sy_, sz_;
+    std::vector<rt::Vector3> stateNormals_;
+    // Every vertex has the same shape index (the usual case): the step blends one pair.
+    bool uniformState_ = true;
+    // Scratch of the frame step and normals, sized at init.
+    std::vector<float> error_, k_, c_;
+    std::vector<rt::Vector3> positions_, normals_;
+    std::vector<uint32_t> triangles_;
+
+    FIELDS(_jellyParams, _meshRenderer)
+};

@@ -1,0 +1,99 @@
+#include "game/jelly/jelly_mesh_file.h"
+#include "platform/assets/assets.h"
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace jelly {
+
+namespace {
+
+constexpr char kMagic[8] = {'J', 'R', 'M', 'E', 'S', 'H', 0, 1};
+enum Streams : uint32_t { Normals = 1, Uvs = 2, Colors = 4 };
+
+struct Reader {
+    const std::string& data;
+    const std::string& shown;
+    size_t at = 0;
+    void read(void* out, size_t bytes) {
+        if (data.size() - at < bytes)
+            throw rt::DocumentError(shown + ": mesh file is truncated at byte " + std::to_string(at));
+        std::memcpy(out, data.data() + at, bytes);
+        at += bytes;
+    }
+    template <class T>
+    std::vector<T> array(size_t count) {
+        std::vector<T> v(count);
+        read(v.data(), count * sizeof(T));
+        return v;
+    }
+};
+
+} // namespace
+
+std::shared_ptr<rt::Mesh> readMeshFile(const std::string& file) {
+    const std::string shown = rt::Assets::displayPath(file);
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw rt::DocumentError(shown + ": mesh file not found");
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Reader r{data, shown};
+    char magic[8];
+    r.read(magic, 8);
+    if (std::memcmp(magic, kMagic, 8) != 0) throw rt::DocumentError(shown + ": not a jelly mesh file (bad header)");
+    uint32_t vertexCount = 0, indexCount = 0, streams = 0;
+    r.read(&vertexCount, 4);
+    r.read(&indexCount, 4);
+    r.read(&streams, 4);
+    if (indexCount % 3 != 0) throw rt::DocumentError(shown + ": index count " + std::to_string(indexCount) + " is not a multiple of three");
+    if (size_t(vertexCount) * 12 + size_t(indexCount) * 4 > data.size())
+        throw rt::DocumentError(shown + ": mesh file is truncated (" + std::to_string(vertexCount) + " vertices, " +
+                                std::to_string(indexCount) + " indices declared)");
+    auto mesh = std::make_shared<rt::Mesh>(std::filesystem::path(file).stem().string());
+    mesh->setVertices(r.array<rt::Vector3>(vertexCount));
+    if (streams & Normals) mesh->setNormals(r.array<rt::Vector3>(vertexCount));
+    if (streams & Uvs) mesh->setUVs(r.array<rt::Vector2>(vertexCount));
+    if (streams & Colors) mesh->setColors(r.array<rt::Color>(vertexCount));
+    std::vector<uint32_t> indices = r.array<uint32_t>(indexCount);
+    if (r.at != data.size()) throw rt::DocumentError(shown + ": " + std::to_string(data.size() - r.at) + " bytes after the mesh");
+    for (uint32_t i : indices)
+        if (i >= vertexCount)
+            throw rt::DocumentError(shown + ": triangle index " + std::to_string(i) + " past " + std::to_string(vertexCount) + " vertices");
+    mesh->setTriangles(std::move(indices));
+    mesh->recalculateBounds();
+    return mesh;
+}
+
+void writeMeshFile(const std::string& file, const rt::Mesh& mesh) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error(file + ": cannot write the mesh file");
+    const uint32_t vertexCount = uint32_t(mesh.vertexCount()), indexCount = uint32_t(mesh.triangles().size());
+    uint32_t streams = 0;
+    if (!mesh.normals().empty()) streams |= Normals;
+    if (!mesh.uv().empty()) streams |= Uvs;
+    if (!mesh.colors().empty()) streams |= Colors;
+    out.write(kMagic, 8);
+    out.write(reinterpret_cast<const char*>(&vertexCount), 4);
+    out.write(reinterpret_cast<const char*>(&indexCount), 4);
+    out.write(reinterpret_cast<const char*>(&streams), 4);
+    auto put = [&](const auto& v) {
+        out.write(reinterpret_cast<const char*>(v.data()), std::streamsize(v.size() * sizeof(v[0])));
+    };
+    put(mesh.vertices());
+    if (streams & Normals) put(mesh.normals());
+    if (streams & Uvs) put(mesh.uv());
+    if (streams & Colors) put(mesh.colors());
+    put(mesh.triangles());
+    if (!out) throw std::runtime_error(file + ": writing the mesh file failed");
+}
+
+namespace {
+// Meshes named by resource path load from "<path>.mesh".
+const bool meshLoaderRegistered = [] {
+    rt::Assets::registerLoader<rt::Mesh>(
+        [](const std::string& path) { return readMeshFile(rt::Assets::resolve(path + ".mesh")); });
+    return true;
+}();
+} // namespace
+
+} // namespace jelly
