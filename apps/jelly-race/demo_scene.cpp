@@ -6,6 +6,9 @@
 #include "platform/render/renderer.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/game_object.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 
 using namespace rt;
 
@@ -75,6 +78,22 @@ void buildDemoScene() {
     ps.startColor = Color(1, 0.95f, 0.5f, 1);
     ps.colorOverLifetimeEnabled = true;
     ps.colorOverLifetime = ColorGradient::twoColors(Color(1, 1, 1, 1), Color(1, 1, 1, 0));
+
+    auto& canvas = GameObject::create("Canvas");
+    canvas.addComponent<Canvas>();
+    auto& label = GameObject::create("Title");
+    label.transform().setParent(&canvas.transform(), false);
+    auto& rect = label.addComponent<RectTransform>();
+    rect.setAnchors({0, 1}, {1, 1});
+    rect.setPivot({0.5f, 1});
+    rect.setSizeDelta({-80, 220});
+    rect.setAnchoredPosition({0, -160});
+    auto& text = label.addComponent<Text>();
+    text.setText("Jelly Race");
+    text.setFontSize(130);
+    text.setBold(true);
+    text.setAlignment(TextAnchor::MiddleCenter);
+    text.setColor(Color(1, 1, 1, 1));
 }
 
 } // namespace jr

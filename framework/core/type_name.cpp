@@ -1,15 +1,12 @@
 #include "framework/core/type_name.h"
+#include "platform/log/log.h"
 #include <cstdlib>
 #include <cxxabi.h>
 #include <memory>
 
 namespace TolvarLib {
 
-std::string demangle(const std::type_info& type) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
-}
+std::string demangle(const std::type_info& type) { return rt::demangle(type); }
 
 std::string simpleName(std::string_view q) {
     // The last "::" at template depth 0 starts the simple name.

@@ -4,6 +4,7 @@
 #include "platform/render/camera.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/game_object.h"
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -209,6 +210,20 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
     positions_ = basePos;
     normals_.assign(size_t(n), Vector3::zero());
     triangles_ = base.triangles();
+
+    // Faces around each vertex, padded to one width with a face that stays zero.
+    const size_t faces = triangles_.size() / 3;
+    std::vector<std::vector<uint32_t>> around(static_cast<size_t>(n));
+    for (size_t f = 0; f < faces; ++f)
+        for (int c = 0; c < 3; ++c) around[triangles_[3 * f + size_t(c)]].push_back(uint32_t(f));
+    facesPerVertex_ = 0;
+    for (auto& a : around) facesPerVertex_ = std::max(facesPerVertex_, int(a.size()));
+    vertexFaces_.assign(size_t(n) * size_t(facesPerVertex_), uint32_t(faces));
+    for (size_t i = 0; i < size_t(n); ++i)
+        std::copy(around[i].begin(), around[i].end(), vertexFaces_.begin() + std::ptrdiff_t(i * size_t(facesPerVertex_)));
+    faceX_.assign(faces + 1, 0);
+    faceY_.assign(faces + 1, 0);
+    faceZ_.assign(faces + 1, 0);
 }
 
 void ElasticMesh::setVertexState(int i, float stateIndex) {
@@ -224,6 +239,10 @@ void ElasticMesh::setStateIndex(float stateIndex) {
     std::fill(stateIndex_.begin(), stateIndex_.end(), stateIndex);
     uniformState_ = true;
 }
+
+// The frame step is the jelly's hot path: its loops are written to vectorise.
+#pragma GCC push_options
+#pragma GCC optimize("O3")
 
 template <bool Uniform>
 void ElasticMesh::stepVertices(float dt) {
@@ -303,30 +322,39 @@ void ElasticMesh::stepVertices(float dt) {
 }
 
 void ElasticMesh::recalculateNormals() {
-    // Area-weighted face normals accumulated per vertex; clockwise triangles seen
-    // from outside, so (b - a) x (c - a) points out.
-    Vector3* __restrict nrm = normals_.data();
-    const Vector3* __restrict pos = positions_.data();
-    const uint32_t* tri = triangles_.data();
-    const size_t n = normals_.size(), t = triangles_.size();
-    std::fill(nrm, nrm + n, Vector3::zero());
-    for (size_t i = 0; i + 2 < t; i += 3) {
-        const uint32_t a = tri[i], b = tri[i + 1], c = tri[i + 2];
-        const Vector3 pa = pos[a];
-        const float ux = pos[b].x - pa.x, uy = pos[b].y - pa.y, uz = pos[b].z - pa.z;
-        const float vx = pos[c].x - pa.x, vy = pos[c].y - pa.y, vz = pos[c].z - pa.z;
-        const float fx = uy * vz - uz * vy, fy = uz * vx - ux * vz, fz = ux * vy - uy * vx;
-        nrm[a].x += fx, nrm[a].y += fy, nrm[a].z += fz;
-        nrm[b].x += fx, nrm[b].y += fy, nrm[b].z += fz;
-        nrm[c].x += fx, nrm[c].y += fy, nrm[c].z += fz;
+    // Area-weighted face normals, then each vertex sums the faces around it (a
+    // gather through the precomputed adjacency, no scattered writes). Clockwise
+    // triangles seen from outside, so (b - a) x (c - a) points out.
+    const float* __restrict px = cx_.data();
+    const float* __restrict py = cy_.data();
+    const float* __restrict pz = cz_.data();
+    const uint32_t* __restrict tri = triangles_.data();
+    float* __restrict fx = faceX_.data();
+    float* __restrict fy = faceY_.data();
+    float* __restrict fz = faceZ_.data();
+    const size_t faces = triangles_.size() / 3;
+    for (size_t f = 0; f < faces; ++f) {
+        const uint32_t a = tri[3 * f], b = tri[3 * f + 1], c = tri[3 * f + 2];
+        const float ux = px[b] - px[a], uy = py[b] - py[a], uz = pz[b] - pz[a];
+        const float vx = px[c] - px[a], vy = py[c] - py[a], vz = pz[c] - pz[a];
+        fx[f] = uy * vz - uz * vy;
+        fy[f] = uz * vx - ux * vz;
+        fz[f] = ux * vy - uy * vx;
     }
-    for (size_t i = 0; i < n; ++i) {
-        Vector3 v = nrm[i];
-        float l2 = v.x * v.x + v.y * v.y + v.z * v.z;
-        float s = l2 > 1e-20f ? 1.0f / std::sqrt(l2) : 0.0f;
-        nrm[i] = Vector3(v.x * s, v.y * s, v.z * s);
+    const uint32_t* __restrict around = vertexFaces_.data();
+    const size_t width = size_t(facesPerVertex_);
+    Vector3* __restrict nrm = normals_.data();
+    for (size_t i = 0, n = size_t(count_); i < n; ++i) {
+        float x = 0, y = 0, z = 0;
+        const uint32_t* list = around + i * width;
+        for (size_t k = 0; k < width; ++k) x += fx[list[k]], y += fy[list[k]], z += fz[list[k]];
+        const float l2 = x * x + y * y + z * z;
+        const float s = l2 > 1e-20f ? 1.0f / std::sqrt(l2) : 0.0f;
+        nrm[i] = Vector3(x * s, y * s, z * s);
     }
 }
+
+#pragma GCC pop_options
 
 void ElasticMesh::simulate(float frameTime) {
     if (count_ == 0) return;

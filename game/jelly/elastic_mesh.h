@@ -158,6 +158,10 @@ private:
     std::vector<float> error_, k_, c_;
     std::vector<rt::Vector3> positions_, normals_;
     std::vector<uint32_t> triangles_;
+    // Face normals (one spare that stays zero) and the faces around each vertex.
+    std::vector<float> faceX_, faceY_, faceZ_;
+    std::vector<uint32_t> vertexFaces_;
+    int facesPerVertex_ = 0;
 
     FIELDS(_jellyParams, _meshRenderer)
 };

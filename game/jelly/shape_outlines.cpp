@@ -154,13 +154,13 @@ Outline build(JellyState state) {
                          {0, 0});
     case JellyState::TREE: {
         // Three drooping tiers and a trunk; every edge faces the centre.
-        std::vector<Vector2> right = {{0.07f, -0.5f}, {0.07f, -0.36f}, {0.46f, -0.36f}, {0.17f, -0.12f},
-                                      {0.36f, -0.14f}, {0.13f, 0.1f},   {0.26f, 0.08f},  {0.0f, 0.5f}};
+        std::vector<Vector2> right = {{0.07f, -0.5f}, {0.07f, -0.36f}, {0.46f, -0.36f}, {0.2f, -0.08f},
+                                      {0.38f, -0.12f}, {0.12f, 0.1f},   {0.28f, 0.14f},  {0.0f, 0.5f}};
         std::vector<Vector2> p = right;
         for (int i = int(right.size()) - 2; i >= 0; --i) p.push_back({-right[size_t(i)].x, right[size_t(i)].y});
         p.pop_back();  // the mirrored first point is the trunk's other corner, added below
         p.push_back({-0.07f, -0.5f});
-        return normalise(roundCorners(p, 0.02f, 2), {0, -0.05f});
+        return normalise(roundCorners(p, 0.02f, 2), {0, 0.12f});
     }
     case JellyState::HEARTH: {
         std::vector<Vector2> p;

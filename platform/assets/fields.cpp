@@ -2,8 +2,8 @@
 #include "platform/assets/asset_record.h"
 #include "platform/assets/assets.h"
 #include "platform/assets/type_registry.h"
+#include "platform/log/log.h"
 #include "platform/scene/game_object.h"
-#include <cxxabi.h>
 #include <cstdlib>
 
 namespace rt {
@@ -12,11 +12,7 @@ namespace detail {
 
 std::string typeName(const std::type_info& type) {
     if (TypeRegistry::instance().find(std::type_index(type))) return TypeRegistry::instance().nameOf(type);
-    int status = 0;
-    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string out = status == 0 && name ? name : type.name();
-    std::free(name);
-    return out;
+    return demangle(type);
 }
 
 std::shared_ptr<void> loadAsset(FieldContext* context, const std::type_info& type, const std::string& path) {

@@ -43,12 +43,12 @@ void writePng(const std::string& path, int width, int height, const uint8_t* rgb
     if (!f) throw std::runtime_error("cannot write PNG file '" + path + "'");
 }
 
-Image decodeImage(const uint8_t* data, size_t size, const std::string& what) {
+ImageData decodeImage(const uint8_t* data, size_t size, const std::string& what) {
     int w = 0, h = 0, c = 0;
     stbi_set_flip_vertically_on_load_thread(1);
     uint8_t* px = stbi_load_from_memory(data, int(size), &w, &h, &c, 4);
     if (!px) throw std::runtime_error("cannot decode image '" + what + "': " + stbi_failure_reason());
-    Image img;
+    ImageData img;
     img.width = w;
     img.height = h;
     img.rgba.assign(px, px + size_t(w) * size_t(h) * 4);
@@ -56,7 +56,7 @@ Image decodeImage(const uint8_t* data, size_t size, const std::string& what) {
     return img;
 }
 
-Image loadImage(const std::string& path) {
+ImageData loadImage(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     if (!f) throw std::runtime_error("cannot open image '" + path + "'");
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());

@@ -7,7 +7,7 @@
 
 namespace rt {
 
-struct Image {
+struct ImageData {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;  // rows from the bottom, like GL
 };
@@ -17,7 +17,7 @@ std::vector<uint8_t> encodePng(int width, int height, const uint8_t* rgba);
 // Throws std::runtime_error naming the path when it cannot be written.
 void writePng(const std::string& path, int width, int height, const uint8_t* rgba);
 // PNG, JPEG, TGA or BMP; throws std::runtime_error naming the path and the decoder's reason.
-Image loadImage(const std::string& path);
-Image decodeImage(const uint8_t* data, size_t size, const std::string& what);
+ImageData loadImage(const std::string& path);
+ImageData decodeImage(const uint8_t* data, size_t size, const std::string& what);
 
 } // namespace rt

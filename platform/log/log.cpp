@@ -1,6 +1,8 @@
 #include "platform/log/log.h"
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
 
 namespace rt {
 namespace {
@@ -18,6 +20,14 @@ LogState& state() {
 }
 
 } // namespace
+
+std::string demangle(const std::type_info& type) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : type.name();
+    std::free(name);
+    return out;
+}
 
 const char* logLevelName(LogLevel level) {
     switch (level) {

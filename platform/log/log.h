@@ -7,9 +7,13 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace rt {
+
+// Readable C++ name of a type, for messages.
+std::string demangle(const std::type_info& type);
 
 enum class LogLevel { Info, Warning, Error };
 const char* logLevelName(LogLevel level);

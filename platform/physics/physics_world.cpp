@@ -3,7 +3,6 @@
 #include "platform/physics/shapes.h"
 #include "platform/scene/game_object.h"
 #include <algorithm>
-#include <cxxabi.h>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -11,20 +10,6 @@
 namespace rt {
 
 namespace {
-
-// A failing contact callback is logged and the step goes on, like any other callback.
-template <class F>
-void guarded(Component& c, const char* what, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        int status = 0;
-        char* name = abi::__cxa_demangle(typeid(c).name(), nullptr, nullptr, &status);
-        std::string type = status == 0 && name ? name : typeid(c).name();
-        std::free(name);
-        Log::error("[" + type + "::" + what + "] " + e.what());
-    }
-}
 
 bool validLayer(int layer) { return layer >= 0 && layer < kLayerCount; }
 
@@ -135,8 +120,8 @@ void PhysicsWorld::deliver(Collider& self, Collider& other, bool enter) {
         Component* c = ref.get();
         if (!c || !c->isActiveAndEnabled()) continue;
         if (!otherRef) return;  // a callback destroyed the other side
-        if (enter) guarded(*c, "onTriggerEnter", [&] { c->onTriggerEnter(*otherRef); });
-        else guarded(*c, "onTriggerExit", [&] { c->onTriggerExit(*otherRef); });
+        if (enter) invokeGuarded(*c, "onTriggerEnter", [&] { c->onTriggerEnter(*otherRef); });
+        else invokeGuarded(*c, "onTriggerExit", [&] { c->onTriggerExit(*otherRef); });
     }
 }
 

@@ -61,7 +61,7 @@ std::shared_ptr<Texture2D> Texture2D::fromRGBA8(int width, int height, const uin
 }
 
 std::shared_ptr<Texture2D> Texture2D::load(const std::string& path) {
-    Image img = loadImage(path);
+    ImageData img = loadImage(path);
     auto t = fromRGBA8(img.width, img.height, img.rgba.data());
     t->name = path;
     return t;

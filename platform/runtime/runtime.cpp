@@ -2,7 +2,6 @@
 #include "platform/log/log.h"
 #include "platform/math/random.h"
 #include <algorithm>
-#include <cxxabi.h>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -13,20 +12,6 @@ namespace {
 std::unique_ptr<Runtime>& currentRuntime() {
     static std::unique_ptr<Runtime> r;
     return r;
-}
-
-// A failing callback is logged and the frame goes on, as in any shipped game.
-template <class F>
-void guarded(Component& c, const char* what, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        int status = 0;
-        char* name = abi::__cxa_demangle(typeid(c).name(), nullptr, nullptr, &status);
-        std::string type = status == 0 && name ? name : typeid(c).name();
-        std::free(name);
-        Log::error("[" + type + "::" + what + "] " + e.what());
-    }
 }
 
 void collectSubtree(GameObject& g, std::vector<GameObject*>& out) {
@@ -127,7 +112,7 @@ void Runtime::runFrame() {
         c->startQueued_ = false;
         if (c->started_ || !c->enableDelivered_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
-        guarded(*c, "start", [&] { c->start(); });
+        invokeGuarded(*c, "start", [&] { c->start(); });
     }
 
     stage(FrameStage::Physics);
@@ -135,7 +120,7 @@ void Runtime::runFrame() {
     ++iterating_;
     for (size_t i = 0, n = components_.size(); i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->enableDelivered_) guarded(*c, "update", [&] { c->update(); });
+        if (c && c->started_ && c->enableDelivered_) invokeGuarded(*c, "update", [&] { c->update(); });
     }
     --iterating_;
 
@@ -145,7 +130,7 @@ void Runtime::runFrame() {
     ++iterating_;
     for (size_t i = 0, n = components_.size(); i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->enableDelivered_) guarded(*c, "lateUpdate", [&] { c->lateUpdate(); });
+        if (c && c->started_ && c->enableDelivered_) invokeGuarded(*c, "lateUpdate", [&] { c->lateUpdate(); });
     }
     --iterating_;
 
@@ -254,7 +239,7 @@ void Runtime::destroyNow(GameObject& object) {
     for (GameObject* g : subtree)
         for (size_t i = 0; i < g->components_.size(); ++i) {
             Component& c = *g->components_[i];
-            if (c.awoken_) guarded(c, "onDestroy", [&] { c.onDestroy(); });
+            if (c.awoken_) invokeGuarded(c, "onDestroy", [&] { c.onDestroy(); });
             notifyDestroyed(c);
         }
     if (Transform* p = object.transform().parent()) p->removeChild(&object.transform());
@@ -280,7 +265,7 @@ void Runtime::destroyNow(Component& component) {
         throw std::logic_error("a Transform cannot be destroyed; destroy its GameObject instead");
     component.deliverDeactivation();
     component.destroying_ = true;
-    if (component.awoken_) guarded(component, "onDestroy", [&] { component.onDestroy(); });
+    if (component.awoken_) invokeGuarded(component, "onDestroy", [&] { component.onDestroy(); });
     notifyDestroyed(component);
     unregisterComponent(component);
     component.expireHandles();
@@ -326,19 +311,19 @@ void Runtime::endConstruction() {
 void Runtime::sendApplicationFocus(bool focused) {
     for (size_t i = 0; i < components_.size(); ++i)
         if (Component* c = components_[i]; c && c->isActiveAndEnabled())
-            guarded(*c, "onApplicationFocus", [&] { c->onApplicationFocus(focused); });
+            invokeGuarded(*c, "onApplicationFocus", [&] { c->onApplicationFocus(focused); });
 }
 
 void Runtime::sendApplicationPause(bool paused) {
     for (size_t i = 0; i < components_.size(); ++i)
         if (Component* c = components_[i]; c && c->isActiveAndEnabled())
-            guarded(*c, "onApplicationPause", [&] { c->onApplicationPause(paused); });
+            invokeGuarded(*c, "onApplicationPause", [&] { c->onApplicationPause(paused); });
 }
 
 void Runtime::sendApplicationQuit() {
     for (size_t i = 0; i < components_.size(); ++i)
         if (Component* c = components_[i]; c && c->isActiveAndEnabled())
-            guarded(*c, "onApplicationQuit", [&] { c->onApplicationQuit(); });
+            invokeGuarded(*c, "onApplicationQuit", [&] { c->onApplicationQuit(); });
 }
 
 } // namespace rt

@@ -1,10 +1,15 @@
 #include "platform/scene/component.h"
 #include "platform/runtime/runtime.h"
+#include "platform/log/log.h"
 #include "platform/scene/game_object.h"
 
 namespace rt {
 
 Component::~Component() = default;
+
+void logCallbackFailure(const Component& c, const char* what, const std::exception& e) {
+    Log::error("[" + demangle(typeid(c)) + "::" + what + "] " + e.what());
+}
 
 Transform& Component::transform() const { return gameObject_->transform(); }
 const std::string& Component::name() const { return gameObject_->name(); }

@@ -19,6 +19,7 @@
 #pragma once
 #include "platform/assets/fields.h"
 #include "platform/scene/object.h"
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,18 @@ private:
     bool startQueued_ = false;
     size_t registryIndex_ = 0;
 };
+
+// Runs one callback of a component; a failure is logged ("[Type::what] message")
+// and the caller goes on, as a shipped game does.
+void logCallbackFailure(const Component& c, const char* what, const std::exception& e);
+template <class F>
+void invokeGuarded(Component& c, const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        logCallbackFailure(c, what, e);
+    }
+}
 
 // Plain components and behaviours are one class here; the alias keeps the
 // common name for designer-facing components.

@@ -91,11 +91,11 @@ TEST_F(AudioSourceTest, BadDocumentValuesNameTheField) {
         const char* json;
         const char* message;
     };
-    for (const Case& c : {Case{R"({"clip": "sounds/missing"})", "AudioSource.clip: audio clip 'sounds/missing'"},
-                          Case{R"({"clip": 3})", "AudioSource.clip: expected a resource path"},
+    for (const Case& c : {Case{R"({"clip": "sounds/missing"})", "field 'AudioSource.clip': audio clip 'sounds/missing'"},
+                          Case{R"({"clip": 3})", "field 'AudioSource.clip': expected a resource path"},
                           Case{R"({"outputAudioMixerGroup": "audio/main_mixer#Master/Voice"})", "has no group 'Master/Voice'"},
-                          Case{R"({"volume": "loud"})", "AudioSource.volume: "},
-                          Case{R"({"minDistance": 0})", "AudioSource.minDistance: "}}) {
+                          Case{R"({"volume": "loud"})", "field 'AudioSource.volume'"},
+                          Case{R"({"minDistance": 0})", "field 'AudioSource.minDistance'"}}) {
         try {
             sourceFrom(c.json);
             ADD_FAILURE() << c.json;

@@ -106,7 +106,7 @@ TEST_F(SceneRenderTest, ScreenshotIsAnUprightPng) {
     Graphics::requestScreenshot(path);
     Runtime::current().tick();
 
-    Image img = loadImage(path);  // rows from the bottom, like GL
+    ImageData img = loadImage(path);  // rows from the bottom, like GL
     ASSERT_EQ(img.width, Graphics::screenWidth());
     ASSERT_EQ(img.height, Graphics::screenHeight());
     auto px = [&](int x, int y) {

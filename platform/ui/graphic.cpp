@@ -1,0 +1,63 @@
+#include "platform/ui/graphic.h"
+#include "platform/assets/type_registry.h"
+#include "platform/scene/game_object.h"
+#include "platform/ui/canvas.h"
+
+namespace rt {
+
+RT_REGISTER_COMPONENT(Image)
+
+void UiQuadBuilder::quad(const std::shared_ptr<Texture>& texture, const Matrix4x4& m, const Rect& r, const Rect& uv,
+                         Color c) {
+    if (runs_.empty() || runs_.back().texture != texture) runs_.push_back({texture, quadCount(), 0});
+    ++runs_.back().quadCount;
+    vertices_.push_back({m.multiplyPoint3x4({r.xMin(), r.yMin(), 0}), {uv.xMin(), uv.yMin()}, c});
+    vertices_.push_back({m.multiplyPoint3x4({r.xMin(), r.yMax(), 0}), {uv.xMin(), uv.yMax()}, c});
+    vertices_.push_back({m.multiplyPoint3x4({r.xMax(), r.yMax(), 0}), {uv.xMax(), uv.yMax()}, c});
+    vertices_.push_back({m.multiplyPoint3x4({r.xMax(), r.yMin(), 0}), {uv.xMax(), uv.yMin()}, c});
+}
+
+void UiQuadBuilder::clear() {
+    vertices_.clear();
+    runs_.clear();
+}
+
+RectTransform& Graphic::rectTransform() {
+    if (auto* r = getComponent<RectTransform>()) return *r;
+    return gameObject().addComponent<RectTransform>();
+}
+
+void Graphic::awake() { rectTransform(); }
+
+Canvas* Graphic::canvas() const {
+    Canvas* found = nullptr;
+    for (const Transform* t = &transform(); t; t = t->parent())
+        if (auto* c = t->gameObject().getComponent<Canvas>(); c && c->enabled()) found = c;
+    return found;
+}
+
+void Image::setFillAmount(float f) { _fillAmount = mathf::clamp01(f); }
+
+void Image::populate(UiQuadBuilder& out, float alpha) {
+    Rect r = rectTransform().rect();
+    Rect uv = _sprite ? _sprite->uvRect() : Rect(0, 0, 1, 1);
+    if (_type == ImageType::Filled) {
+        float f = mathf::clamp01(_fillAmount);
+        if (f <= 0) return;
+        float w = r.width * f, uw = uv.width * f;
+        if (_fillOrigin == FillOrigin::Left) {
+            r.width = w;
+            uv.width = uw;
+        } else {
+            r.x = r.xMax() - w;
+            r.width = w;
+            uv.x = uv.xMax() - uw;
+            uv.width = uw;
+        }
+    }
+    Color c = _color;
+    c.a *= alpha;
+    out.quad(_sprite ? _sprite->texture() : nullptr, transform().localToWorldMatrix(), r, uv, c);
+}
+
+} // namespace rt

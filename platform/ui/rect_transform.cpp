@@ -1,0 +1,152 @@
+#include "platform/ui/rect_transform.h"
+#include "platform/assets/type_registry.h"
+#include "platform/scene/game_object.h"
+#include <algorithm>
+
+namespace rt {
+
+RT_REGISTER_COMPONENT(RectTransform)
+
+RectTransform* RectTransform::parentRectTransform() const {
+    Transform* p = transform().parent();
+    return p ? p->gameObject().getComponent<RectTransform>() : nullptr;
+}
+
+Rect RectTransform::parentRect() const {
+    RectTransform* p = parentRectTransform();
+    return p ? p->rect() : Rect{};
+}
+
+Rect RectTransform::rect() const {
+    Vector2 parentSize = parentRect().size();
+    Vector2 size = Vector2::scale(parentSize, anchorMax_ - anchorMin_) + sizeDelta_;
+    return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+}
+
+Vector2 RectTransform::anchorReference() const {
+    Rect pr = parentRect();
+    Vector2 a = anchorMin_ + Vector2::scale(anchorMax_ - anchorMin_, pivot_);
+    return pr.min() + Vector2::scale(pr.size(), a);
+}
+
+void RectTransform::adoptTransformMove() const {
+    if (!written_ || driven_) return;
+    Vector3 lp = transform().localPosition();
+    if (lp.x != writtenLocal_.x || lp.y != writtenLocal_.y) {
+        anchored_ = Vector2{lp.x, lp.y} - writtenReference_;
+        writtenLocal_ = {lp.x, lp.y};
+    }
+}
+
+Vector2 RectTransform::anchoredPosition() const {
+    if (driven_) {
+        Vector3 lp = transform().localPosition();
+        return Vector2{lp.x, lp.y} - anchorReference();
+    }
+    adoptTransformMove();
+    return anchored_;
+}
+
+void RectTransform::applyLayout() {
+    if (driven_) return;
+    adoptTransformMove();
+    Vector2 ref = anchorReference();
+    Vector3 lp = transform().localPosition();
+    Vector3 want{ref.x + anchored_.x, ref.y + anchored_.y, lp.z};
+    if (!(want == lp)) transform().setLocalPosition(want);
+    writtenLocal_ = {want.x, want.y};
+    writtenReference_ = ref;
+    written_ = true;
+}
+
+void RectTransform::setAnchoredPosition(Vector2 v) {
+    adoptTransformMove();
+    anchored_ = v;
+    applyLayout();
+}
+
+void RectTransform::setAnchorMin(Vector2 v) {
+    adoptTransformMove();
+    anchorMin_ = v;
+    applyLayout();
+}
+
+void RectTransform::setAnchorMax(Vector2 v) {
+    adoptTransformMove();
+    anchorMax_ = v;
+    applyLayout();
+}
+
+void RectTransform::setAnchors(Vector2 min, Vector2 max) {
+    adoptTransformMove();
+    anchorMin_ = min;
+    anchorMax_ = max;
+    applyLayout();
+}
+
+void RectTransform::setPivot(Vector2 v) {
+    adoptTransformMove();
+    pivot_ = v;
+    applyLayout();
+}
+
+void RectTransform::setSizeDelta(Vector2 v) {
+    adoptTransformMove();
+    sizeDelta_ = v;
+    applyLayout();  // a pivot between the anchors moves with the size
+}
+
+Vector2 RectTransform::offsetMin() const {
+    return anchoredPosition() - Vector2::scale(sizeDelta_, pivot_);
+}
+
+Vector2 RectTransform::offsetMax() const {
+    return anchoredPosition() + Vector2::scale(sizeDelta_, Vector2::one() - pivot_);
+}
+
+void RectTransform::setOffsetMin(Vector2 v) {
+    Vector2 d = v - offsetMin();
+    sizeDelta_ -= d;
+    anchored_ = anchoredPosition() + Vector2::scale(d, Vector2::one() - pivot_);
+    applyLayout();
+}
+
+void RectTransform::setOffsetMax(Vector2 v) {
+    Vector2 d = v - offsetMax();
+    sizeDelta_ += d;
+    anchored_ = anchoredPosition() + Vector2::scale(d, pivot_);
+    applyLayout();
+}
+
+std::array<Vector3, 4> RectTransform::worldCorners() const {
+    Rect r = rect();
+    const Matrix4x4& m = transform().localToWorldMatrix();
+    return {m.multiplyPoint3x4({r.xMin(), r.yMin(), 0}), m.multiplyPoint3x4({r.xMin(), r.yMax(), 0}),
+            m.multiplyPoint3x4({r.xMax(), r.yMax(), 0}), m.multiplyPoint3x4({r.xMax(), r.yMin(), 0})};
+}
+
+Rect RectTransform::screenRect() const {
+    auto c = worldCorners();
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (auto& p : c) {
+        x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
+    }
+    return Rect::minMax(x0, y0, x1, y1);
+}
+
+bool RectTransform::containsScreenPoint(Vector2 point) const {
+    // Screen points lie on the canvas plane; the rectangle's own plane is at its z.
+    Vector3 local = transform().inverseTransformPoint({point.x, point.y, transform().position().z});
+    return rect().contains({local.x, local.y});
+}
+
+void RectTransform::visitFields(FieldIO& io) {
+    if (io.writing()) adoptTransformMove();
+    io.fields("_anchorMin, _anchorMax, _anchoredPosition, _sizeDelta, _pivot", anchorMin_, anchorMax_, anchored_,
+              sizeDelta_, pivot_);
+    // Read values are the layout's truth until the next layout pass writes the Transform.
+    if (io.reading()) written_ = false;
+}
+
+} // namespace rt

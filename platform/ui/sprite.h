@@ -1,0 +1,38 @@
+// A region of a texture shown by images. A sprite loaded from an image file
+// under the asset root is the whole image, shared by resource path through
+// Assets (documents name it by that path, extension included:
+// "_sprite": "textures/ui/button.png").
+#pragma once
+#include "platform/render/texture.h"
+#include "platform/ui/rect.h"
+#include <memory>
+#include <string>
+
+namespace rt {
+
+class Sprite {
+public:
+    // `rect` is in texture pixels, y from the bottom.
+    static std::shared_ptr<Sprite> create(std::shared_ptr<Texture> texture, Rect rect, Vector2 pivot = {0.5f, 0.5f},
+                                          float pixelsPerUnit = 100);
+    // Assets::load<Sprite>(path): the whole image at the resource path; throws
+    // DocumentError naming the file when it cannot be read.
+    static std::shared_ptr<Sprite> load(const std::string& path);
+
+    const std::shared_ptr<Texture>& texture() const { return texture_; }
+    const Rect& rect() const { return rect_; }
+    Vector2 pivot() const { return pivot_; }
+    float pixelsPerUnit() const { return pixelsPerUnit_; }
+    // The rectangle in normalised texture coordinates.
+    Rect uvRect() const;
+
+    std::string name;
+
+private:
+    std::shared_ptr<Texture> texture_;
+    Rect rect_;
+    Vector2 pivot_{0.5f, 0.5f};
+    float pixelsPerUnit_ = 100;
+};
+
+} // namespace rt

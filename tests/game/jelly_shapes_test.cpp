@@ -1,0 +1,164 @@
+#include "game/jelly/elastic_mesh.h"
+#include "game/jelly/jelly_mesh_file.h"
+#include "game/jelly/jelly_shape_builder.h"
+#include "game/jelly/shape_outlines.h"
+#include "platform/assets/assets.h"
+#include "platform/runtime/runtime.h"
+#include "platform/scene/game_object.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using rt::Vector2;
+using rt::Vector3;
+
+namespace {
+
+std::string lower(JellyState s) {
+    std::string n = jellyStateName(s);
+    for (char& c : n) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return n;
+}
+
+class JellyShapesTest : public ::testing::Test {
+protected:
+    void SetUp() override { rt::Runtime::create({.fixedStep = true}); }
+    void TearDown() override { rt::Runtime::shutdown(); }
+};
+
+TEST_F(JellyShapesTest, OutlinesAreUnitSizedStarShapedPolygons) {
+    for (int i = 0; i < kJellyStateCount; ++i) {
+        JellyState s = JellyState(i);
+        SCOPED_TRACE(jellyStateName(s));
+        const auto& poly = shapeOutline(s);
+        ASSERT_GE(poly.size(), 3u);
+        float minY = 1, maxExtent = 0;
+        for (Vector2 p : poly) {
+            minY = std::min(minY, p.y);
+            maxExtent = std::max({maxExtent, std::fabs(p.x), std::fabs(p.y)});
+        }
+        EXPECT_NEAR(minY, -0.5f, 1e-4f);
+        EXPECT_LE(maxExtent, 0.5f + 1e-4f);
+        EXPECT_GT(outlineArea(poly), 0.15f);  // counter-clockwise and not a sliver
+        // Every edge turns counter-clockwise around the centre: the radial projection is one to one.
+        Vector2 c = shapeOutlineCentre(s);
+        ASSERT_TRUE(outlineContains(poly, c));
+        for (size_t k = 0; k < poly.size(); ++k) {
+            Vector2 a = poly[k] - c, b = poly[(k + 1) % poly.size()] - c;
+            EXPECT_GT(a.x * b.y - a.y * b.x, 0) << "edge " << k;
+        }
+    }
+    EXPECT_THROW(shapeOutline(JellyState(13)), std::out_of_range);
+}
+
+TEST_F(JellyShapesTest, OutlinesTellTheShapesApart) {
+    // No two outlines cover nearly the same area of the unit square.
+    auto coverage = [](JellyState s) {
+        std::vector<bool> in;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) in.push_back(outlineContains(shapeOutline(s), {(x + 0.5f) / 40 - 0.5f, (y + 0.5f) / 40 - 0.5f}));
+        return in;
+    };
+    std::vector<std::vector<bool>> all;
+    for (int i = 0; i < kJellyStateCount; ++i) all.push_back(coverage(JellyState(i)));
+    for (int a = 0; a < kJellyStateCount; ++a)
+        for (int b = a + 1; b < kJellyStateCount; ++b) {
+            int differ = 0;
+            for (size_t k = 0; k < all[size_t(a)].size(); ++k) differ += all[size_t(a)][k] != all[size_t(b)][k];
+            EXPECT_GT(differ, 60) << jellyStateName(JellyState(a)) << " and " << jellyStateName(JellyState(b));
+        }
+}
+
+TEST_F(JellyShapesTest, ShippedShapesShareOneVertexOrderAndShowTheirOutline) {
+    const int count = jelly::icosphereVertexCount(4);
+    std::shared_ptr<rt::Mesh> first;
+    for (int i = 0; i < kJellyStateCount; ++i) {
+        JellyState s = JellyState(i);
+        SCOPED_TRACE(jellyStateName(s));
+        auto record = rt::Assets::load<JellyStateSO>("data/jelly/states/" + lower(s));
+        ASSERT_EQ(record->jellyState(), s);
+        ASSERT_TRUE(record->mesh());
+        const rt::Mesh& mesh = *record->mesh();
+        ASSERT_EQ(mesh.vertexCount(), count);
+        ASSERT_EQ(mesh.normals().size(), size_t(count));
+        if (!first) first = record->mesh();
+        EXPECT_EQ(mesh.triangles(), first->triangles());
+        // Seen from behind, the mesh fills its outline (lifted onto the ground) and no more.
+        const auto& poly = shapeOutline(s);
+        for (const Vector3& p : mesh.vertices()) {
+            Vector2 q(p.x, p.y - 0.5f);
+            Vector2 inward = q + (shapeOutlineCentre(s) - q) * 0.02f;
+            EXPECT_TRUE(outlineContains(poly, inward) || std::fabs(p.z) < 0.05f) << p.x << "," << p.y;
+        }
+        EXPECT_NEAR(mesh.bounds().min().y, 0, 0.01f);
+    }
+}
+
+TEST_F(JellyShapesTest, ShippedTuningWobblesOvershootsAndSettles) {
+    auto params = rt::Assets::load<JellyParametersSO>("data/jelly/jelly_parameters");
+    std::vector<std::shared_ptr<JellyStateSO>> states;
+    for (const char* n : {"sphere", "cube"}) states.push_back(rt::Assets::load<JellyStateSO>(std::string("data/jelly/states/") + n));
+    auto& jellyMesh = rt::GameObject::create("Jelly").addComponent<ElasticMesh>();
+    jellyMesh.setJellyParams(params);
+    jellyMesh.init(states);
+    jellyMesh.finalizeAnimation();
+    jellyMesh.setStateIndex(1);
+    // A vertex on a cube corner: how far past its target it swings, then where it ends.
+    int corner = 0;
+    float best = 0;
+    for (auto& v : jellyMesh.vertices())
+        if (float d = (v.getStateData(1).position - v.getStateData(0).position).magnitude(); d > best) best = d, corner = v.index();
+    float maxPast = 0;
+    for (int f = 0; f < 180; ++f) {
+        rt::Runtime::current().tick();
+        ElasticVertex v = jellyMesh.vertex(corner);
+        Vector3 from = v.getStateData(0).position, to = v.getStateData(1).position;
+        float along = Vector3::dot(v.currentPosition() - from, (to - from).normalized());
+        maxPast = std::max(maxPast, along - best);
+    }
+    EXPECT_GT(maxPast, 0.02f);  // overshoot
+    for (auto& v : jellyMesh.vertices()) {
+        EXPECT_LT((v.currentPosition() - v.getStateData(1).position).magnitude(), 0.01f);  // settled after 3 s
+        EXPECT_LT(v.speed().magnitude(), 0.05f);
+    }
+}
+
+TEST_F(JellyShapesTest, DamagedMeshFilesNameTheFile) {
+    std::string dir = (fs::temp_directory_path() / ("jr-jellymesh-" + std::to_string(::getpid()))).string();
+    fs::create_directories(dir);
+    auto cube = rt::Mesh::createCube();
+    jelly::writeMeshFile(dir + "/cube.mesh", *cube);
+    auto back = jelly::readMeshFile(dir + "/cube.mesh");
+    EXPECT_EQ(back->vertices(), cube->vertices());
+    EXPECT_EQ(back->triangles(), cube->triangles());
+    EXPECT_EQ(back->normals(), cube->normals());
+
+    std::string bytes;
+    {
+        std::ifstream in(dir + "/cube.mesh", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    struct Case {
+        std::string name, content, message;
+    } cases[] = {{"short.mesh", bytes.substr(0, bytes.size() - 5), "truncated"},
+                 {"text.mesh", "{\"not\": \"a mesh\"}", "bad header"},
+                 {"index.mesh", bytes.substr(0, bytes.size() - 4) + std::string("\x63\0\0\0", 4), "triangle index 99"}};
+    for (const Case& c : cases) {
+        std::ofstream(dir + "/" + c.name, std::ios::binary) << c.content;
+        try {
+            jelly::readMeshFile(dir + "/" + c.name);
+            ADD_FAILURE() << c.name << " loaded";
+        } catch (const rt::DocumentError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.name), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(jelly::readMeshFile(dir + "/missing.mesh"), rt::DocumentError);
+    fs::remove_all(dir);
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+// Interface drawing on the real GLES renderer (offscreen llvmpipe), checked by pixels.
+#include "platform/assets/assets.h"
+#include "platform/gl/image_io.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+#include "render_fixture.h"
+#include <filesystem>
+#include <unistd.h>
+
+using namespace rt;
+using namespace rt::test;
+
+namespace {
+
+class UiRenderTest : public GlFixture {
+protected:
+    void SetUp() override {
+        GlFixture::SetUp();
+        root = &GameObject::create("Canvas");
+        auto& canvas = root->addComponent<Canvas>();
+        // One canvas unit per pixel keeps the expected rectangles readable.
+        canvas.setScaleMode(CanvasScaleMode::ConstantPixelSize);
+    }
+
+    // A rectangle with its lower-left corner at (x, y) in screen pixels.
+    GameObject& element(const std::string& name, Rect r) {
+        GameObject& g = GameObject::create(name);
+        g.transform().setParent(&root->transform(), false);
+        auto& rt = g.addComponent<RectTransform>();
+        rt.setAnchors({0, 0}, {0, 0});
+        rt.setPivot({0, 0});
+        rt.setSizeDelta(r.size());
+        rt.setAnchoredPosition(r.position());
+        return g;
+    }
+
+    // Draws one frame over black and reads the back buffer.
+    std::vector<uint8_t> frame() {
+        Graphics::bindTarget(nullptr);
+        Graphics::clear(true, true, Color::black());
+        Runtime::current().tick();
+        return Graphics::readScreen();
+    }
+
+    // Pixels brighter than `threshold` inside and outside a rectangle.
+    struct Count {
+        int inside = 0, outside = 0;
+    };
+    static Count bright(const std::vector<uint8_t>& px, Rect r, float threshold = 0.25f) {
+        Count c;
+        for (int y = 0; y < Graphics::screenHeight(); ++y)
+            for (int x = 0; x < Graphics::screenWidth(); ++x) {
+                if (pixel(px, x, y).r <= threshold) continue;
+                if (r.contains({x + 0.5f, y + 0.5f})) ++c.inside;
+                else ++c.outside;
+            }
+        return c;
+    }
+
+    GameObject* root = nullptr;
+};
+
+TEST_F(UiRenderTest, TextDrawsGlyphsInsideItsRectangleOnly) {
+    const Rect box(10, 100, 110, 40);
+    auto& label = element("label", box).addComponent<Text>();
+    label.setText("Jelly 7");
+    label.setFontSize(28);
+    label.setAlignment(TextAnchor::MiddleCenter);
+    std::vector<uint8_t> px = frame();
+    Count c = bright(px, box);
+    EXPECT_GT(c.inside, 150);  // seven glyphs' worth of strokes
+    EXPECT_EQ(c.outside, 0);
+
+    // Centred: ink on both halves of the box, and the label is drawn in its colour.
+    Count left = bright(px, Rect(box.x, box.y, box.width / 2, box.height));
+    EXPECT_GT(left.inside, 40);
+    EXPECT_GT(c.inside - left.inside, 40);
+
+    label.setColor(Color(0, 1, 0, 1));
+    label.setBold(true);
+    px = frame();
+    EXPECT_EQ(bright(px, box).inside, 0);  // no red left
+    int green = 0;
+    for (int y = int(box.y); y < int(box.yMax()); ++y)
+        for (int x = int(box.x); x < int(box.xMax()); ++x) green += pixel(px, x, y).g > 0.5f;
+    EXPECT_GT(green, c.inside / 2);
+}
+
+TEST_F(UiRenderTest, FilledImageCoversItsFractionFromTheFillOrigin) {
+    struct Case {
+        FillOrigin origin;
+        Rect covered;
+    };
+    const Case cases[] = {{FillOrigin::Left, Rect(20, 40, 50, 30)}, {FillOrigin::Right, Rect(70, 40, 50, 30)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.origin));
+        auto& g = element("bar", Rect(20, 40, 100, 30));
+        auto& img = g.addComponent<Image>();
+        img.setType(ImageType::Filled);
+        img.setFillOrigin(c.origin);
+        img.setFillAmount(0.5f);
+        Count n = bright(frame(), c.covered);
+        EXPECT_EQ(n.inside, 50 * 30);
+        EXPECT_EQ(n.outside, 0);
+        destroyImmediate(g);
+    }
+}
+
+TEST_F(UiRenderTest, CanvasGroupAlphaAndSortingOrderComposeOverTheScene) {
+    // A half-transparent white quad on a higher canvas over an opaque red one.
+    auto& red = element("red", Rect(0, 0, 135, 240)).addComponent<Image>();
+    red.setColor(Color(1, 0, 0, 1));
+    GameObject& top = GameObject::create("Top");
+    top.addComponent<Canvas>().setScaleMode(CanvasScaleMode::ConstantPixelSize);
+    top.getComponent<Canvas>()->setSortingOrder(1);
+    top.addComponent<CanvasGroup>().setAlpha(0.5f);
+    GameObject& cover = GameObject::create("cover");
+    cover.transform().setParent(&top.transform(), false);
+    cover.addComponent<RectTransform>().setSizeDelta({40, 40});
+    cover.addComponent<Image>();
+    std::vector<uint8_t> px = frame();
+    EXPECT_TRUE(near(pixel(px, 67, 120), Color(1, 0.5f, 0.5f)));
+    EXPECT_TRUE(near(pixel(px, 5, 5), Color(1, 0, 0)));
+}
+
+TEST_F(UiRenderTest, SpritesMapTheirTextureRegionOntoTheRectangle) {
+    // A two-texel image, red then blue, as a document would name it by path.
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("jr_ui_sprite_" + std::to_string(getpid()));
+    fs::create_directories(dir / "textures");
+    const uint8_t texels[] = {255, 0, 0, 255, 0, 0, 255, 255};
+    writePng((dir / "textures/two.png").string(), 2, 1, texels);
+    Assets::setRoot(dir.string());
+    auto whole = Sprite::load("textures/two.png");
+    EXPECT_EQ(whole, Sprite::load("textures/two.png"));  // shared by path
+    Assets::setRoot("");
+    fs::remove_all(dir);
+
+    element("whole", Rect(10, 10, 100, 40)).addComponent<Image>().setSprite(whole);
+    auto right = Sprite::create(whole->texture(), Rect(1, 0, 1, 1));
+    element("right", Rect(10, 100, 100, 40)).addComponent<Image>().setSprite(right);
+    std::vector<uint8_t> px = frame();
+    EXPECT_TRUE(near(pixel(px, 35, 30), Color(1, 0, 0)));  // a quarter across: the red texel's centre
+    EXPECT_TRUE(near(pixel(px, 85, 30), Color(0, 0, 1)));
+    // The right half of the rectangle lies past the blue texel's centre (the left half blends in red).
+    EXPECT_TRUE(near(pixel(px, 65, 120), Color(0, 0, 1)));
+    EXPECT_TRUE(near(pixel(px, 105, 120), Color(0, 0, 1)));
+    EXPECT_TRUE(near(pixel(px, 105, 30), Color(0, 0, 1)));
+}
+
+} // namespace
