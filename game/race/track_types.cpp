@@ -1,12 +1,5 @@
 #include "game/race/track_types.h"
 
-std::string jellyStateName(JellyState state) {
-    const auto& names = rt::EnumNames<JellyState>::names();
-    auto i = static_cast<std::int32_t>(state);
-    if (i >= 0 && static_cast<size_t>(i) < names.size()) return std::string(names[static_cast<size_t>(i)]);
-    return std::to_string(i);
-}
-
 bool isObstackleType(std::int32_t value) {
     const auto& names = rt::EnumNames<ObstackleType>::names();
     return value >= 0 && static_cast<size_t>(value) < names.size() && !names[static_cast<size_t>(value)].empty();

@@ -1,27 +1,11 @@
-// The jelly shapes and the gate kinds, shared by the track, the racers and the
-// jelly body. Documents may write either kind by name ("CUBE", "TREE_TOP").
+// The jelly shapes (defined with the jelly body, which needs them too) and the
+// gate kinds, shared by the track and the racers. Documents may write either
+// by name ("CUBE", "TREE_TOP").
 #pragma once
+#include "game/jelly/jelly_state.h"
 #include "platform/assets/fields.h"
 #include <cstdint>
 #include <string>
-
-enum class JellyState : std::int32_t {
-    SPHERE = 0,
-    CYLINDER = 1,
-    CUBE = 2,
-    STAR = 3,
-    TRIANGLE = 4,
-    TRISTAR = 5,
-    BUTTERFLY = 6,
-    COOKIE = 7,
-    TREE = 8,
-    HEARTH = 9,
-    HEXAGON = 10,
-    RECTANGLE = 11,
-    TRAPEZOID = 12,
-};
-RT_ENUM_NAMES(JellyState, "SPHERE", "CYLINDER", "CUBE", "STAR", "TRIANGLE", "TRISTAR", "BUTTERFLY", "COOKIE", "TREE",
-              "HEARTH", "HEXAGON", "RECTANGLE", "TRAPEZOID")
 
 // Gate kinds come in families of ten: the family's plain gate, then its variants.
 enum class ObstackleType : std::int32_t {
@@ -50,8 +34,7 @@ RT_ENUM_NAMES(ObstackleType, "NONE", "", "", "", "", "", "", "", "", "", "COOKIE
               "TREE_BOTTOM", "", "", "", "", "", "BUTTERFLY", "BUTTERFLY_TOP", "BUTTERFLY_LEFT", "BUTTERFLY_RIGHT",
               "BUTTERFLY_BOTTOM")
 
-// The names as the game prints them; values without a name print as their number.
-std::string jellyStateName(JellyState state);
+// The name as the game prints it; a value without a name prints as its number.
 std::string obstackleTypeName(ObstackleType type);
 // False for a value that is not one of the enumerators.
 bool isObstackleType(std::int32_t value);
