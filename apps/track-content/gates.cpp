@@ -26,13 +26,13 @@ const std::vector<GateVariant>& gateVariants() {
         {"COOKIE_BOTTOM", {S::COOKIE, S::CYLINDER}},
         {"TREE", {S::TREE}},
         {"TREE_TOP", {S::TREE, S::TRISTAR}},
-        {"TREE_LEFT", {S::TREE, S::TRIANGLE}},
+        {"TREE_LEFT", {S::TREE, S::STAR}},
         {"TREE_RIGHT", {S::TREE, S::CYLINDER}},
         {"TREE_BOTTOM", {S::TREE, S::HEXAGON}},
         {"BUTTERFLY", {S::BUTTERFLY}},
         {"BUTTERFLY_TOP", {S::BUTTERFLY, S::HEARTH}},
         {"BUTTERFLY_LEFT", {S::BUTTERFLY, S::RECTANGLE}},
-        {"BUTTERFLY_RIGHT", {S::BUTTERFLY, S::STAR}},
+        {"BUTTERFLY_RIGHT", {S::BUTTERFLY, S::TRIANGLE}},
         {"BUTTERFLY_BOTTOM", {S::BUTTERFLY, S::TRAPEZOID}},
     };
     return all;

@@ -40,7 +40,7 @@ double radiusAlong(const Polygon& p, Vector2 c, Vector2 d) {
         if (std::fabs(den) < 1e-12) continue;
         double t = (double(a.x) * e.y - double(a.y) * e.x) / den;   // along d
         double s = (double(a.x) * d.y - double(a.y) * d.x) / den;   // along the edge
-        if (s >= -1e-9 && s <= 1 + 1e-9 && t > best) best = t;
+        if (s >= -1e-5 && s <= 1 + 1e-5 && t > best) best = t;  // a ray through a corner meets both its edges
     }
     return best;
 }
@@ -131,7 +131,22 @@ Polygon contourUnion(const Polygon& a, const Polygon& b, int resolution) {
     }
     if (best.size() < 3) throw std::runtime_error("the union of the two outlines has no boundary");
     if (signedArea(best) < 0) std::reverse(best.begin(), best.end());
-    return simplify(best, cell * 0.25f);
+    best = simplify(best, cell * 0.25f);
+    // Sampling rounds off sharp corners by about a cell; put back the corners of
+    // both outlines that fell just outside, so the opening holds them exactly.
+    for (const Polygon* src : {&a, &b})
+        for (Vector2 v : *src) {
+            // (only near misses: a corner far outside would mean the trace went wrong)
+            if (contains(best, v) || boundaryDistance(best, v) > 4 * cell) continue;
+            size_t edge = 0;
+            float nearest = std::numeric_limits<float>::max();
+            for (size_t i = 0; i < best.size(); ++i) {
+                float d = boundaryDistance({best[i], best[(i + 1) % best.size()]}, v);
+                if (d < nearest) nearest = d, edge = i;
+            }
+            best.insert(best.begin() + std::ptrdiff_t(edge + 1), v);
+        }
+    return best;
 }
 
 Polygon simplify(const Polygon& p, float tolerance) {
@@ -238,14 +253,20 @@ Polygon starUnion(const Polygon& a, const Polygon& b) {
     return dropCollinear(out);
 }
 
-Polygon dropCollinear(const Polygon& p, float tolerance) {
+Polygon dropCollinear(const Polygon& in, float tolerance) {
+    // Repeated points first: a point equal to its neighbour would read as collinear and both would go.
+    Polygon p;
+    for (Vector2 v : in)
+        if (p.empty() || Vector2::distance(p.back(), v) > 1e-7f) p.push_back(v);
+    while (p.size() > 1 && Vector2::distance(p.back(), p.front()) <= 1e-7f) p.pop_back();
     Polygon out;
     const size_t n = p.size();
     for (size_t i = 0; i < n; ++i) {
         Vector2 prev = p[(i + n - 1) % n], cur = p[i], next = p[(i + 1) % n];
         double len = (next - prev).magnitude();
-        if (len > 1e-9 && std::fabs(cross(prev, next, cur)) / len < tolerance) continue;
-        if (len <= 1e-9 && Vector2::distance(prev, cur) < tolerance) continue;
+        if (len > 1e-9 && std::fabs(cross(prev, next, cur)) / len < tolerance &&
+            Vector2::dot(cur - prev, next - cur) > 0)
+            continue;
         out.push_back(cur);
     }
     return out;

@@ -1,6 +1,8 @@
 #include "track_meshes.h"
 #include "game/content/track_layout.h"
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 using rt::Color;
 using rt::Vector2;
@@ -62,6 +64,13 @@ MeshData gateWall(const Polygon& opening) {
     const float w = kGateWidth / 2, h = kGateHeight, t = kGateThickness / 2;
     const Polygon outer = {{-w, 0}, {w, 0}, {w, h}, {-w, h}};
     Triangulation tri = triangulateWithHole(outer, opening);
+    // The faces must cover the wall exactly once around the opening.
+    double covered = 0;
+    for (size_t i = 0; i < tri.triangles.size(); i += 3)
+        covered += signedArea({tri.points[tri.triangles[i]], tri.points[tri.triangles[i + 1]], tri.points[tri.triangles[i + 2]]});
+    const double expected = signedArea(outer) - signedArea(opening);
+    if (std::fabs(covered - expected) > 1e-4 * expected)
+        throw std::runtime_error("gate wall triangulation covers " + std::to_string(covered) + " instead of " + std::to_string(expected));
     MeshData m;
     // Both faces share the triangulation: one vertex per point per face.
     for (float z : {-t, t}) {
