@@ -55,6 +55,12 @@ public:
     void onEnable() override;
     void onDisable() override;
 
+    // Documents name the shared materials by path.
+    void visitFields(FieldIO& io) override {
+        io.field("materials_", materials_);
+        if (io.reading()) instanced_.assign(materials_.size(), false);
+    }
+
 protected:
     std::vector<std::shared_ptr<Material>> materials_;
     std::vector<bool> instanced_;
@@ -69,6 +75,9 @@ public:
     // This object's own copy of the mesh (made on first call), safe to edit.
     std::shared_ptr<Mesh> mesh();
     void setMesh(std::shared_ptr<Mesh> m) { mesh_ = std::move(m); owned_ = true; }
+
+    // Documents name a shared mesh by path.
+    FIELDS(mesh_)
 
 private:
     std::shared_ptr<Mesh> mesh_;
