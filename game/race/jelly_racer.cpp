@@ -166,6 +166,7 @@ void JellyRacer::moveThroughObstackle(Obstacle& obstacle) {
 void JellyRacer::passObstackle() {
     LevelPart* part = _currentLevelPart.get();
     _nextObstacle = part ? laneNextObstacle(*part) : nullptr;
+    ++_passCount;
     playPassParticle();
 }
 
@@ -186,6 +187,7 @@ void JellyRacer::crashObstackle() {
     if (_state == JellyRacerState::CRASH) return;
     _state = JellyRacerState::CRASH;
     _lastCrashTimePassed = 0;
+    ++_crashCount;
     float minSpeed = gameData().minSpeed();
     float duration = minSpeed != 0 ? std::fabs(_wallHitBounceBackDistance / minSpeed) : 0.0f;
     rt::Vector3 goal = transform().position() + transform().forward() * _wallHitBounceBackDistance;

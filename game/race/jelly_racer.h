@@ -39,6 +39,8 @@ public:
     rt::Transform* cameraPlaying() const { return _cameraPlaying.get(); }
     rt::Transform* cameraEnd() const { return _cameraEnd.get(); }
     float totalMoveDistance() const { return _totalMoveDistance; }
+    int passCount() const { return _passCount; }
+    int crashCount() const { return _crashCount; }
     // The next gate in this racer's lane (none past the last one).
     Obstacle* nextObstacle() const { return _nextObstacle.get(); }
     // Whether the current shapes pass nextObstacle (true without one).
@@ -131,6 +133,9 @@ private:
     bool _changingState = false;
     JellyRacerState _state = JellyRacerState::FORWARD;
     float _lastCrashTimePassed = 0;
+    // Gates passed and crashes since the racer was made, for the run summary.
+    int _passCount = 0;
+    int _crashCount = 0;
 
     FIELDS(_racerType, _elasticMesh, _projection, _wallHitCurve, _wallHitXFactor, _wallHitXStrengthFactor,
            _wallHitYFactor, _wallHitYStrengthFactor, _wallHitExplosion, _wallHitBounceBackDistance, _cameraPlaying,

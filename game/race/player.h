@@ -16,6 +16,7 @@ public:
 
     float totalMoveDistance() const;
     float currentStateIndex() const { return _currentStateIndex; }
+    float changeStateMouseMoveFactor() const { return _changeStateMouseMoveFactor; }
     JellyRacer* jellyRacer() const { return _jellyRacer.get(); }
     const std::shared_ptr<LevelData>& levelData() const { return _levelData; }
 

@@ -33,13 +33,66 @@ private:
 
 enum class ParticleShape { Point, Sphere, Mesh };
 enum class SimulationSpace { Local, World };
+template <>
+struct EnumNames<ParticleShape> {
+    static constexpr bool declared = true;
+    static const std::vector<std::string_view>& names() {
+        static std::vector<std::string_view> n{"Point", "Sphere", "Mesh"};
+        return n;
+    }
+};
+template <>
+struct EnumNames<SimulationSpace> {
+    static constexpr bool declared = true;
+    static const std::vector<std::string_view>& names() {
+        static std::vector<std::string_view> n{"Local", "World"};
+        return n;
+    }
+};
+
+struct ParticleBurst {
+    float time = 0;  // seconds into the cycle
+    int count = 1;
+};
+
+// Documents write a burst as [time, count] and a gradient as [[time, [r, g, b, a]], ...].
+template <>
+struct FieldCodec<ParticleBurst> {
+    static void read(const Json& j, ParticleBurst& b, FieldIO& io, std::string_view n) {
+        if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number_integer())
+            io.fail(n, "expected [time, count]");
+        b.time = j[0].get<float>();
+        b.count = j[1].get<int>();
+    }
+    static void write(Json& j, const ParticleBurst& b, FieldIO&, std::string_view) { j = Json::array({b.time, b.count}); }
+};
+
+template <>
+struct FieldCodec<ColorGradient> {
+    static void read(const Json& j, ColorGradient& g, FieldIO& io, std::string_view n) {
+        if (!j.is_array()) io.fail(n, "expected a list of [time, colour] keys");
+        std::vector<ColorGradient::Key> keys;
+        for (auto& k : j) {
+            if (!k.is_array() || k.size() != 2 || !k[0].is_number()) io.fail(n, "expected [time, colour]");
+            ColorGradient::Key key{k[0].get<float>(), Color::white()};
+            FieldCodec<Color>::read(k[1], key.color, io, n);
+            keys.push_back(key);
+        }
+        g.setKeys(std::move(keys));
+    }
+    static void write(Json& j, const ColorGradient& g, FieldIO& io, std::string_view n) {
+        j = Json::array();
+        for (auto& k : g.keys()) {
+            Json c;
+            FieldCodec<Color>::write(c, k.color, io, n);
+            j.push_back(Json::array({k.time, c}));
+        }
+    }
+};
 
 class ParticleSystem : public Renderer {
 public:
-    struct Burst {
-        float time = 0;  // seconds into the cycle
-        int count = 1;
-    };
+    using Burst = ParticleBurst;
     struct Particle {
         Vector3 position;  // in the simulation space
         Vector3 velocity;
@@ -113,6 +166,12 @@ private:
     // New particles already `age` seconds old (born inside the last step).
     void spawn(int count, float age = 0);
 
+    FIELDS_BASE(Renderer, duration, looping, playOnAwake, startLifetime, startSpeed, startSize, startColor,
+                gravityModifier, maxParticles, simulationSpace, rateOverTime, bursts, shape, shapeRadius,
+                velocityOverLifetimeEnabled, velocityOverLifetime, colorOverLifetimeEnabled, colorOverLifetime,
+                sizeOverLifetimeEnabled, sizeOverLifetime)
+
+private:
     std::vector<Particle> particles_;
     std::shared_ptr<Mesh> shapeMesh_;
     std::shared_ptr<Mesh> quads_;

@@ -1,0 +1,73 @@
+// The autoplay bot: plays the game through the real input path, as a player
+// would. It taps the start control and the level-complete buttons, and before
+// each gate drags to a shape the gate accepts (it reads the gate's accepted
+// shapes, as a player reads the opening). The first time it meets a gate it
+// picks a wrong shape with the miss rate's chance; after a crash it picks right,
+// so every race ends. It also keeps the per-level results for the summary.
+#pragma once
+#include "platform/assets/fields.h"
+#include "platform/math/vector.h"
+#include "platform/scene/object.h"
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+class JellyRacer;
+class LevelGenerator;
+class Obstacle;
+class Player;
+
+namespace rt {
+class GameObject;
+}
+
+class AutoplayBot {
+public:
+    struct LevelResult {
+        int level = 0;
+        std::string outcome;  // "win" or "lose"
+        float seconds = 0;
+        int passes = 0;
+        int crashes = 0;
+    };
+
+    AutoplayBot(float missRate, std::optional<int> levels);
+
+    // Once per frame, before the frame runs: looks at the game and queues gestures.
+    void beforeFrame();
+    // True once the wanted number of levels has finished (and the end screen had a moment).
+    bool finished() const { return finished_; }
+    const std::vector<LevelResult>& results() const { return results_; }
+    void writeSummary(rt::Json& summary) const;
+    // The saved level number of the shared progress record ("saved_level").
+    static void writeSavedLevel(rt::Json& summary);
+
+    // The player shape index (0..4) the bot would choose for a gate: passing, the
+    // whole shape nearest to `current`; or, when `wrong`, a whole shape that does
+    // not pass (none when every shape passes).
+    static std::optional<int> chooseIndex(const Obstacle& gate, const Player& player, float current, bool wrong);
+
+private:
+    void onNewLevel(LevelGenerator& generator);
+    void drive(Player& player, JellyRacer& racer);
+    void dragTo(const Player& player, float target);
+    void tapObject(const rt::GameObject& object);
+    bool tapButtonNamed(const std::string& name);
+
+    float missRate_;
+    std::optional<int> levels_;
+    rt::Ref<LevelGenerator> generator_;
+    rt::Ref<Obstacle> plannedFor_;
+    std::set<uint64_t> metGates_;
+    std::set<uint64_t> crashedGates_;
+    int lastCrashCount_ = 0;
+    float levelStart_ = 0;
+    float completeAt_ = -1;
+    float menuSince_ = -1;
+    bool startTapped_ = false;
+    bool buttonTapped_ = false;
+    bool recorded_ = false;
+    bool finished_ = false;
+    std::vector<LevelResult> results_;
+};
