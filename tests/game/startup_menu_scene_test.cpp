@@ -1,0 +1,119 @@
+#include "framework/core/dispatcher.h"
+#include "framework/data/data_so.h"
+#include "framework/data/database.h"
+#include "framework/scenes/scene_manager.h"
+#include "framework/scenes/transition_agent.h"
+#include "game/app/application_initializer.h"
+#include "platform/assets/assets.h"
+#include "platform/device/analytics_client.h"
+#include "platform/device/social_client.h"
+#include "platform/log/log.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene_loading/scene_loader.h"
+#include "platform/storage/storage.h"
+#include "platform/ui/button.h"
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace TolvarLib;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The shipped menu scene and save records, beside a stand-in game scene, in a
+// temporary asset folder; the data folder is temporary too.
+class MenuSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "jr-menuscene-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        const fs::path shipped = fs::path(JR_SOURCE_DIR) / "assets";
+        fs::create_directories(fs::path(dir) / "assets" / "scenes");
+        fs::create_directories(fs::path(dir) / "data");
+        fs::copy(shipped / "data", fs::path(dir) / "assets" / "data", fs::copy_options::recursive);
+        for (const char* f : {"MainMenuScene.json", "build.json"})
+            fs::copy_file(shipped / "scenes" / f, fs::path(dir) / "assets" / "scenes" / f);
+        std::ofstream(fs::path(dir) / "assets" / "scenes" / "GameScene.json") << R"({"objects": [{"name": "Race"}]})";
+
+        rt::Log::setStderrEnabled(false);
+        rt::Runtime::create({.fixedStep = true});
+        rt::Assets::setRoot((fs::path(dir) / "assets").string());
+        rt::Storage::setDataPath((fs::path(dir) / "data").string());
+        rt::SocialClient::instance().reset();
+        rt::AnalyticsClient::instance().reset();
+    }
+    void TearDown() override {
+        rt::Runtime::shutdown();
+        rt::SocialClient::instance().reset();
+        rt::AnalyticsClient::instance().reset();
+        rt::Assets::setRoot({});
+        rt::Log::setStderrEnabled(true);
+        fs::remove_all(dir);
+    }
+    // Loads the menu scene as the application does and runs its first frame.
+    void launch(int savedLevel) {
+        rt::SceneLoader::get().loadScene("MainMenuScene");
+        rt::Assets::load<DataSO>("data/save/data")->level = savedLevel;
+        tick();
+    }
+    static void tick(int frames = 1) {
+        for (int i = 0; i < frames; ++i) rt::Runtime::current().tick();
+    }
+    static void settle() {
+        for (int i = 0; i < 200 && SceneManager::instance()->sceneOperation(); ++i) tick();
+        ASSERT_FALSE(SceneManager::instance()->sceneOperation());
+    }
+    static std::string activeScene() { return rt::SceneLoader::get().activeScene().name(); }
+    std::string dir;
+};
+
+TEST_F(MenuSceneTest, TheMenuSceneHoldsThePersistentServices) {
+    rt::LogCapture log;
+    launch(2);
+    rt::Scene& persistent = rt::Runtime::current().persistentScene();
+    for (const char* name : {"Dispatcher", "Database", "SceneManager"}) {
+        bool found = false;
+        for (rt::GameObject* g : persistent.rootGameObjects()) found = found || g->name() == name;
+        EXPECT_TRUE(found) << name;
+    }
+    auto* manager = SceneManager::instance();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->transitionAgent(), nullptr);
+    EXPECT_EQ(manager->dataSO(), rt::Assets::load<DataSO>("data/save/data"));
+    EXPECT_EQ(manager->dataSO(), Database::instance()->saveData().front());
+    EXPECT_FALSE(manager->transitionAgent()->transitionImage()->enabled());
+    EXPECT_FALSE(manager->transitionAgent()->loadingBar()->enabled());
+    EXPECT_FALSE(manager->transitionAgent()->progressText()->enabled());
+    EXPECT_TRUE(log.contains("Loaded scene: MainMenuScene mode: Single"));
+    EXPECT_EQ(rt::Runtime::current().targetFrameRate(), 60);
+    EXPECT_EQ(rt::Runtime::current().vSyncCount(), 0);
+    EXPECT_EQ(manager->currentScene().sceneName, "MainMenuScene");
+    EXPECT_EQ(activeScene(), "MainMenuScene");
+}
+
+TEST_F(MenuSceneTest, PlayButtonLeadsIntoTheGameSceneBehindTheCover) {
+    launch(4);
+    auto buttons = rt::findObjectsOfType<rt::Button>();
+    ASSERT_EQ(buttons.size(), 1u);
+    TransitionAgent* agent = SceneManager::instance()->transitionAgent();
+    buttons[0]->press();
+    EXPECT_TRUE(agent->transitionImage()->enabled());
+    EXPECT_TRUE(agent->loadingBar()->enabled());
+    settle();
+    EXPECT_EQ(activeScene(), "GameScene");
+    EXPECT_TRUE(SceneManager::instance()->playedAtLeastOneLevel);
+    EXPECT_FALSE(agent->transitionImage()->enabled());
+    EXPECT_TRUE(rt::findObjectsOfType<rt::Button>().empty());  // the menu went with its scene
+    EXPECT_NE(ApplicationInitializer::instance(), nullptr);     // the start-up component stayed
+}
+
+TEST_F(MenuSceneTest, SavedLevelOneGoesStraightIntoTheGame) {
+    launch(1);
+    settle();
+    EXPECT_EQ(activeScene(), "GameScene");
+}
+
+} // namespace
