@@ -6,10 +6,9 @@
 #include "framework/core/event.h"
 #include "framework/core/singleton.h"
 #include "framework/data/data_so.h"
+#include "game/race/level_data.h"
 #include <memory>
 #include <vector>
-
-class LevelData;
 
 class GameDataManager : public TolvarLib::BaseSingleton<GameDataManager> {
 public:
@@ -52,7 +51,6 @@ private:
     float _canPassBonusRequiredTime = 0;
     float _notChangingBonus = 0;
 
-    // _levels joins the declaration once LevelData is a complete record type.
-    FIELDS(_saveData, _minSpeed, _noMistakeBonus, _noMistakeBonusRequiredTime, _canPassBonus, _canPassBonusRequiredTime,
+    FIELDS(_levels, _saveData, _minSpeed, _noMistakeBonus, _noMistakeBonusRequiredTime, _canPassBonus, _canPassBonusRequiredTime,
            _notChangingBonus)
 };

@@ -1,0 +1,236 @@
+#include "race_fixture.h"
+
+#include "game/race/finish_trigger.h"
+#include <cmath>
+
+using namespace race_test;
+using JS = JellyState;
+
+namespace {
+
+class RacerTest : public RaceWorld {};
+
+TEST_F(RacerTest, ShapeIndexWrapsAndNamesAPair) {
+    JellyRacer& racer = makeRacer(RacerType::PLAYER, {}, false);
+    struct Case {
+        float index, stored;
+        JS first, second;
+    };
+    const Case cases[] = {
+        {1.5f, 1.5f, JS::CUBE, JS::STAR},   {2.0f, 2.0f, JS::STAR, JS::STAR},    {2.5f, 0.0f, JS::SPHERE, JS::SPHERE},
+        {3.0f, 0.5f, JS::SPHERE, JS::CUBE}, {1.0f, 1.0f, JS::CUBE, JS::CUBE},   {0.0f, 0.0f, JS::SPHERE, JS::SPHERE},
+        {5.5f, 0.5f, JS::SPHERE, JS::CUBE},
+    };
+    for (const Case& c : cases) {
+        racer.setCurrentStateIndex(c.index, shapes);
+        EXPECT_FLOAT_EQ(racer.currentStateIndex(), c.stored) << c.index;
+        EXPECT_EQ(racer.currentJellyState1(), c.first) << c.index;
+        EXPECT_EQ(racer.currentJellyState2(), c.second) << c.index;
+    }
+}
+
+TEST_F(RacerTest, RepeatedIndexIsIgnoredUntilInit) {
+    JellyRacer& racer = makeRacer(RacerType::PLAYER, {}, false);
+    tick();  // a frame time to count with
+    racer.setCurrentStateIndex(1, shapes);
+    float afterFirst = racer.canPassNextObstackleTimer();
+    EXPECT_FLOAT_EQ(afterFirst, kDt) << "no gate ahead: the can-pass timer grows";
+    racer.setCurrentStateIndex(1, shapes);
+    EXPECT_FLOAT_EQ(racer.canPassNextObstackleTimer(), afterFirst) << "the same index does nothing";
+    racer.init();
+    racer.setCurrentStateIndex(1, shapes);
+    EXPECT_FLOAT_EQ(racer.canPassNextObstackleTimer(), kDt) << "after init any index applies";
+}
+
+TEST_F(RacerTest, ImpassableShapeResetsTheCanPassTimerAtOnce) {
+    LevelPart& segment = makeSegment(0, 40);
+    Obstacle& gate = makeGate(0, 20, {JS::CUBE});
+    segment.setObstacles(&gate, nullptr);
+    JellyRacer& racer = makeRacer(RacerType::PLAYER, {0, 0, 0});
+    racer.setCurrentStateIndex(1, shapes);
+    auto* projection = rt::findObjectOfType<JellyProjection>();
+    tick(10);
+    ASSERT_EQ(racer.nextObstacle(), &gate) << "the segment under the racer names its lane's gate";
+    EXPECT_TRUE(racer.nextObstaclePassable());
+    EXPECT_NEAR(racer.canPassNextObstackleTimer(), 10 * kDt, 1e-5);
+    EXPECT_TRUE(projection->passable());
+
+    racer.setCurrentStateIndex(0.5f, shapes);  // SPHERE and CUBE: the gate wants CUBE only
+    EXPECT_FALSE(racer.nextObstaclePassable());
+    EXPECT_EQ(racer.canPassNextObstackleTimer(), 0.0f);
+    EXPECT_FALSE(projection->passable());
+}
+
+TEST_F(RacerTest, SpeedIsBaseSpeedPlusTheBonuses) {
+    makeSegment(0, 100);
+    JellyRacer& racer = makeRacer(RacerType::PLAYER, {0, 0, 0});
+    racer.setCurrentStateIndex(0, shapes);
+    tick(30);  // 0.5 s without crash, able to pass, not changing shape
+    EXPECT_NEAR(racer.currentSpeed(), 6 + 0.5f * 2 + 0.25f * 3 + 1, 1e-4);
+    EXPECT_NEAR(racer.transform().position().z, racer.totalMoveDistance(), 1e-4);
+
+    racer.setChangingState(true);
+    tick(30);  // 1 s: the no-mistake bonus is full, the can-pass one half, no not-changing bonus
+    EXPECT_NEAR(racer.currentSpeed(), 6 + 2 + 0.5f * 3, 1e-4);
+    EXPECT_EQ(racer.state(), JellyRacerState::FORWARD);
+}
+
+TEST_F(RacerTest, CrashThrowsBackOnceAndMeetsTheSameGateAgain) {
+    LevelPart& segment = makeSegment(0, 40);
+    Obstacle& gate = makeGate(0, 4, {JS::CUBE});
+    segment.setObstacles(&gate, nullptr);
+    JellyRacer& racer = makeRacer(RacerType::PLAYER, {0, 0, 0});
+    JellyRacer::WallHit hit;
+    hit.bounceBackDistance = -3;
+    racer.setWallHit(hit);
+    racer.setCurrentStateIndex(0, shapes);  // SPHERE does not pass
+
+    int frames = 0;
+    float before = 0, zBefore = 0;
+    while (racer.state() != JellyRacerState::CRASH && frames++ < 120) {
+        before = racer.totalMoveDistance();
+        zBefore = racer.transform().position().z;
+        tick();
+    }
+    ASSERT_EQ(racer.state(), JellyRacerState::CRASH);
+    EXPECT_NEAR(racer.totalMoveDistance(), before - 3, 1e-4) << "the crash frame does not move forward";
+    EXPECT_NEAR(racer.lastCrashTimePassed(), kDt, 1e-6) << "the no-mistake time starts again";
+    float zCrash = racer.transform().position().z;
+    EXPECT_FLOAT_EQ(zCrash, zBefore);
+
+    racer.crashObstackle();  // a second contact during the throw-back
+    EXPECT_NEAR(racer.totalMoveDistance(), before - 3, 1e-4);
+
+    tick(30);  // |-3 / minSpeed 6| = 0.5 s
+    EXPECT_EQ(racer.state(), JellyRacerState::FORWARD);
+    EXPECT_NEAR(racer.transform().position().z, zCrash - 3, 1e-3);
+    EXPECT_EQ(racer.nextObstacle(), &gate) << "a crash does not advance the next gate";
+
+    frames = 0;
+    while (racer.state() != JellyRacerState::CRASH && frames++ < 120) tick();
+    EXPECT_EQ(racer.state(), JellyRacerState::CRASH) << "the same gate stops it again";
+}
+
+TEST_F(RacerTest, PassingAGateMovesOnToTheNextLinkedOne) {
+    LevelPart& segment = makeSegment(0, 40);
+    Obstacle& gate = makeGate(0, 4, {JS::CUBE});
+    Obstacle& later = makeGate(0, 60, {JS::STAR});
+    segment.setObstacles(&gate, nullptr);
+    segment.setNextObstaclePlayer(&later);
+    JellyRacer& racer = makeRacer(RacerType::PLAYER, {0, 0, 0});
+    racer.setCurrentStateIndex(1, shapes);  // CUBE passes
+    tick(60);
+    EXPECT_EQ(racer.state(), JellyRacerState::FORWARD);
+    EXPECT_GT(racer.transform().position().z, 5.0f);
+    EXPECT_EQ(racer.nextObstacle(), &later);
+    EXPECT_FALSE(racer.nextObstaclePassable());
+}
+
+TEST_F(RacerTest, TurnRunsAQuarterCircleAtTurnSpeed) {
+    makeSegment(0, 40);
+    auto& center = rt::GameObject::create("Center");
+    center.transform().setPosition({5, 0, 5});
+    auto& out = rt::GameObject::create("Out");
+    out.transform().setPosition({5, 0, 10});
+    out.transform().setEulerAngles({0, 90, 0});
+    auto make = [&](RacerType target, float x) -> TurnSignal& {
+        auto& trigger = rt::GameObject::create("Turn");
+        trigger.setLayer(Layers::TURN_TRIGGER);
+        trigger.transform().setPosition({x, 0, 5});
+        auto& box = trigger.addComponent<rt::BoxCollider>();
+        box.isTrigger = true;
+        box.size = {1, 2, 0.2f};
+        auto& signal = trigger.addComponent<TurnSignal>();
+        signal.setup(&out.transform(), &center.transform(), &box, target);
+        return signal;
+    };
+    TurnSignal& mine = make(RacerType::PLAYER, 0);
+    TurnSignal& theirs = make(RacerType::ENEMY, -3);
+    JellyRacer& racer = makeRacer(RacerType::PLAYER, {0, 0, 0});
+    JellyRacer& other = makeRacer(RacerType::PLAYER, {-3, 0, 0});
+    racer.setCurrentStateIndex(0, shapes);
+    other.setCurrentStateIndex(0, shapes);
+
+    int frames = 0;
+    while (racer.state() != JellyRacerState::TURNING && frames++ < 120) tick();
+    ASSERT_EQ(racer.state(), JellyRacerState::TURNING);
+    EXPECT_FALSE(mine.getComponent<rt::BoxCollider>()->enabled()) << "a turn trigger fires once";
+    float straight = (5 - racer.transform().position().z) / racer.currentSpeed();
+    float arc = 7.853982f / gameData->turnSpeed();
+
+    int turning = 0;
+    float worst = 0;
+    bool beganArc = false;
+    while (racer.state() == JellyRacerState::TURNING && turning++ < 400) {
+        tick();
+        rt::Vector3 p = racer.transform().position();
+        if (p.x > 1e-3f) beganArc = true;
+        if (beganArc) worst = std::max(worst, std::fabs(rt::Vector3::distance(p, {5, 0, 5}) - 5));
+    }
+    EXPECT_EQ(racer.state(), JellyRacerState::FORWARD);
+    EXPECT_NEAR(turning, (straight + arc) * 60, 2.5);
+    EXPECT_LT(worst, 1e-3f) << "the arc keeps the radius";
+    EXPECT_NEAR(rt::Vector3::distance(racer.transform().position(), {5, 0, 10}), 0, 1e-3);
+    EXPECT_LT(rt::Quaternion::angle(racer.transform().rotation(), out.transform().rotation()), 0.1f);
+
+    EXPECT_EQ(other.state(), JellyRacerState::FORWARD) << "another type's trigger is ignored";
+    EXPECT_TRUE(theirs.getComponent<rt::BoxCollider>()->enabled()) << "and stays armed";
+    EXPECT_GT(other.transform().position().z, 5.0f);
+}
+
+TEST_F(RacerTest, NoGroundIsLoggedEveryFrameAndKeepsHeight) {
+    rt::LogCapture log;
+    JellyRacer& racer = makeRacer(RacerType::PLAYER, {0, 2, 0});
+    racer.setCurrentStateIndex(0, shapes);
+    tick(3);
+    EXPECT_EQ(log.texts(rt::LogLevel::Error), (std::vector<std::string>(3, "No ground?")));
+    EXPECT_FLOAT_EQ(racer.transform().position().y, 2.0f);
+    EXPECT_EQ(racer.currentLevelPart(), nullptr);
+}
+
+TEST_F(RacerTest, FinishAnnouncesCoastsToAStopAndJumps) {
+    makeSegment(0, 40);
+    auto& finish = rt::GameObject::create("Finish");
+    finish.setLayer(Layers::FINISH_TRIGGER);
+    finish.transform().setPosition({0, 0, 3});
+    finish.addComponent<FinishTrigger>();
+    auto& box = finish.addComponent<rt::BoxCollider>();
+    box.isTrigger = true;
+    box.size = {20, 3, 0.2f};
+    JellyRacer& racer = makeRacer(RacerType::PLAYER, {0, 0, 0});
+    racer.setComplete(0.5f, 1.0f, 0.4f);
+    racer.setCurrentStateIndex(1, shapes);
+    std::vector<JellyRacer*> arrived;
+    TolvarLib::SingletonDontDestroy<TolvarLib::Dispatcher>::instance()->add(
+        Events::RACER_REACHED_COMPLETE,
+        TolvarLib::EventHandler<JellyRacer*>::fromCallable(
+            [&](rt::Object*, const TolvarLib::Event<JellyRacer*>& e) { arrived.push_back(e.data()); }));
+    startLevel();
+
+    int frames = 0;
+    while (racer.state() != JellyRacerState::COMPLETE && frames++ < 120) tick();
+    ASSERT_EQ(racer.state(), JellyRacerState::COMPLETE);
+    EXPECT_EQ(arrived, std::vector<JellyRacer*>{&racer});
+    EXPECT_EQ(levelManager->levelState(), LevelState::COMPLETE);
+    float distance = racer.totalMoveDistance();
+    float z = racer.transform().position().z;
+
+    racer.setCurrentStateIndex(2, shapes);
+    EXPECT_EQ(racer.currentJellyState1(), JS::CUBE) << "shape changes are ignored after the finish";
+
+    tick(31);
+    EXPECT_EQ(racer.currentSpeed(), 0.0f);
+    EXPECT_GT(racer.transform().position().z, z) << "it coasts on";
+    EXPECT_EQ(racer.totalMoveDistance(), distance);
+
+    float highest = 0;
+    rt::Transform& body = racer.elasticMesh()->transform();
+    for (int i = 0; i < 60; ++i) {
+        tick();
+        highest = std::max(highest, body.localPosition().y);
+    }
+    EXPECT_NEAR(highest, 1.0f, 0.05f) << "the body jumps by the jump height";
+    EXPECT_EQ(racer.transform().position().y, 0.0f) << "the racer stays on the ground";
+}
+
+} // namespace
