@@ -18,9 +18,13 @@
 #include "platform/log/log.h"
 #include "platform/render/graphics.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene_loading/scene_loader.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_system.h"
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 using namespace TolvarLib;
@@ -332,6 +336,46 @@ TEST_F(ScreensTest, HandFollowsThePointerAndScalesWhilePressed) {
     EXPECT_NEAR(handObject.transform().position().x, 110 + 10 * 26, 1e-2f);
     tick(10);
     EXPECT_NEAR(handObject.transform().position().x, 400, 1e-3f);
+}
+
+// The screens placed in a scene document the way the race scene holds them.
+class ScreensSceneTest : public ScreensTest {
+protected:
+    void SetUp() override {
+        ScreensTest::SetUp();
+        namespace fs = std::filesystem;
+        std::string pattern = (fs::temp_directory_path() / "jr-screens-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        fs::create_directories(dir / "scenes");
+        fs::create_directories(dir / "templates" / "ui");
+        fs::copy_file(fs::path(JR_SOURCE_DIR) / "assets/templates/ui/game_ui.json", dir / "templates/ui/game_ui.json");
+        std::ofstream(dir / "scenes" / "build.json") << R"(["MainMenuScene", "GameScene"])";
+        std::ofstream(dir / "scenes" / "GameScene.json") << R"({"objects": [{"template": "templates/ui/game_ui"}]})";
+        rt::Assets::setRoot(dir.string());
+    }
+    void TearDown() override {
+        ScreensTest::TearDown();
+        rt::Assets::setRoot({});
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(ScreensSceneTest, NextReloadsTheActiveSceneAtOnce) {
+    rt::SceneLoader::get().loadScene("GameScene");
+    tick();
+    UIManager* before = rt::findObjectsOfType<UIManager>().front();
+    const uint64_t firstId = before->instanceId();
+    send(Events::LEVEL_COMPLETED);
+    tapObject("NextButton");
+    ASSERT_EQ(rt::findObjectsOfType<UIManager>().size(), 1u);
+    UIManager* after = rt::findObjectsOfType<UIManager>().front();
+    EXPECT_NE(after->instanceId(), firstId);
+    EXPECT_EQ(rt::SceneLoader::get().activeScene().name(), "GameScene");
+    // A fresh scene starts on the main menu until its level is loaded.
+    EXPECT_TRUE(after->uiMainMenu()->gameObject().activeSelf());
+    EXPECT_FALSE(after->uiLevelComplete()->gameObject().activeSelf());
 }
 
 } // namespace
