@@ -1,0 +1,16 @@
+// A hand graphic that follows the finger across the screen (the object lives
+// in screen pixels) and shrinks or grows while the finger is down.
+#pragma once
+#include "platform/scene/component.h"
+
+class CPIHand : public rt::Behaviour {
+public:
+    // Uniform scale while pressed.
+    float scaleOnPress = 0.8f;
+    // Screen pixels per second.
+    float maxSpeed = 6000;
+
+    void update() override;
+
+    FIELDS(scaleOnPress, maxSpeed)
+};

@@ -1,0 +1,30 @@
+// Gives the Image on its object a sprite drawn in code at the size the image
+// is shown: a rounded rectangle, a circle or a ring, white with soft edges, so
+// the Image's colour tints it. The game ships no interface art files.
+#pragma once
+#include "platform/scene/component.h"
+
+enum class UIGeneratedShape { RoundedRect, Circle, Ring };
+RT_ENUM_NAMES(UIGeneratedShape, "RoundedRect", "Circle", "Ring")
+
+class UIGeneratedSprite : public rt::Behaviour {
+public:
+    UIGeneratedShape shape() const { return _shape; }
+    // Corner radius of a rounded rectangle and line width of a ring, canvas units.
+    float cornerRadius() const { return _cornerRadius; }
+    float lineWidth() const { return _lineWidth; }
+    void setShape(UIGeneratedShape shape, float cornerRadius = 0, float lineWidth = 0);
+
+    // Draws (or reuses) the sprite for the image's current size.
+    void apply();
+
+    // Built once the canvas has placed the rectangle.
+    void start() override;
+
+private:
+    UIGeneratedShape _shape = UIGeneratedShape::RoundedRect;
+    float _cornerRadius = 24;
+    float _lineWidth = 12;
+
+    FIELDS(_shape, _cornerRadius, _lineWidth)
+};

@@ -1,0 +1,136 @@
+// The shipped screens drawn by the real GLES renderer (offscreen llvmpipe) over
+// a bright sky, one screen per level event. Set JR_SCREENS_SHOT_DIR to keep a
+// PNG of each screen for a look.
+#include "framework/core/dispatcher.h"
+#include "game/shared/events.h"
+#include "game/ui/screen_points.h"
+#include "platform/assets/assets.h"
+#include "platform/assets/document.h"
+#include "platform/backend/sdl/sdl_backend.h"
+#include "platform/gl/gl_device.h"
+#include "platform/gl/image_io.h"
+#include "platform/log/log.h"
+#include "platform/render/graphics.h"
+#include "platform/render/render_settings.h"
+#include "platform/runtime/runtime.h"
+#include "platform/scene/game_object.h"
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+using namespace rt;
+
+namespace {
+
+const Color kSky{0.55f, 0.8f, 1.0f, 1};
+
+class ScreensRenderTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 540, kHeight = 960;
+
+    void SetUp() override {
+        Log::setStderrEnabled(false);
+        BackendConfig cfg;
+        cfg.headless = true;
+        cfg.width = kWidth;
+        cfg.height = kHeight;
+        backend = std::make_unique<SdlBackend>(cfg);
+        Graphics::setDevice(std::make_unique<GlDevice>());
+        Graphics::setScreenSize(backend->drawableWidth(), backend->drawableHeight());
+        RenderSettings::reset();
+        Runtime::create({.fixedStep = true});
+        instantiate(*Assets::load<Template>("templates/ui/game_ui"));
+    }
+    void TearDown() override {
+        Runtime::shutdown();
+        RenderSettings::reset();
+        Graphics::useNullDevice();
+        backend.reset();
+        Log::setStderrEnabled(true);
+    }
+
+    // One frame over the sky colour, read back (and kept as a PNG when asked).
+    std::vector<uint8_t> frame(const std::string& shotName) {
+        Graphics::bindTarget(nullptr);
+        Graphics::clear(true, true, kSky);
+        Runtime::current().tick();
+        std::vector<uint8_t> px = Graphics::readScreen();
+        if (const char* dir = std::getenv("JR_SCREENS_SHOT_DIR"))
+            writePng(std::string(dir) + "/" + shotName + ".png", Graphics::screenWidth(), Graphics::screenHeight(),
+                     px.data());
+        return px;
+    }
+    static Color pixel(const std::vector<uint8_t>& px, Vector2 at) {
+        size_t i = (size_t(at.y) * size_t(Graphics::screenWidth()) + size_t(at.x)) * 4;
+        return Color::from8(px[i], px[i + 1], px[i + 2], px[i + 3]);
+    }
+    static bool isSky(Color c) {
+        return std::fabs(c.r - kSky.r) < 0.03f && std::fabs(c.g - kSky.g) < 0.03f && std::fabs(c.b - kSky.b) < 0.03f;
+    }
+    // Share of the screen the interface drew over.
+    static float coverage(const std::vector<uint8_t>& px) {
+        int drawn = 0;
+        for (int y = 0; y < Graphics::screenHeight(); ++y)
+            for (int x = 0; x < Graphics::screenWidth(); ++x) drawn += !isSky(pixel(px, {float(x), float(y)}));
+        return float(drawn) / float(Graphics::screenWidth() * Graphics::screenHeight());
+    }
+    // Near-white pixels in a box around a point: glyph strokes of a white label.
+    static int whitePixels(const std::vector<uint8_t>& px, Vector2 centre, Vector2 half) {
+        int n = 0;
+        for (int y = int(centre.y - half.y); y < int(centre.y + half.y); ++y)
+            for (int x = int(centre.x - half.x); x < int(centre.x + half.x); ++x) {
+                Color c = pixel(px, {float(x), float(y)});
+                n += c.r > 0.92f && c.g > 0.92f && c.b > 0.92f;
+            }
+        return n;
+    }
+    static void send(const char* name) { TolvarLib::Dispatcher::instance()->dispatch(nullptr, TolvarLib::Event<int>(name, 0)); }
+
+    std::unique_ptr<SdlBackend> backend;
+};
+
+TEST_F(ScreensRenderTest, EveryScreenDrawsReadablyOverTheSky) {
+    send(Events::LEVEL_LOADED);
+    frame("warmup");  // sprites are drawn in code once the canvas has placed them
+    std::vector<uint8_t> menu = frame("main_menu");
+    float menuCover = coverage(menu);
+    EXPECT_GT(menuCover, 0.03f);
+    EXPECT_LT(menuCover, 0.5f);  // the race stays in view
+    // The start label: white strokes on its dark pill.
+    rt::Vector2 label = screenPointOf("TapToStart");
+    EXPECT_GT(whitePixels(menu, label, {150, 25}), 300);
+    EXPECT_LT(pixel(menu, {label.x - 200, label.y}).b, 0.7f);
+
+    send(Events::LEVEL_STARTED);
+    frame("warmup");
+    std::vector<uint8_t> play = frame("gameplay");
+    EXPECT_GT(coverage(play), 0.03f);
+    EXPECT_GT(whitePixels(play, screenPointOf("LevelText"), {90, 30}), 200);
+    // Shape buttons shade from pink to cyan.
+    Color first = pixel(play, screenPointOf("ShapeButton0") + rt::Vector2(0, 20));
+    Color last = pixel(play, screenPointOf("ShapeButton4") + rt::Vector2(0, 20));
+    EXPECT_GT(first.r, 0.85f);
+    EXPECT_GT(last.b, 0.85f);
+    EXPECT_LT(last.r, 0.5f);
+
+    send(Events::LEVEL_COMPLETED);
+    frame("warmup");
+    std::vector<uint8_t> win = frame("level_complete_win");
+    rt::Vector2 next = screenPointOf("NextButton");
+    EXPECT_GT(whitePixels(win, next, {120, 30}), 300);  // the "NEXT" label
+    Color face = pixel(win, next + rt::Vector2(-140, 0));
+    EXPECT_GT(face.g, 0.6f);
+    EXPECT_LT(face.r, 0.4f);
+    EXPECT_GT(coverage(win), 0.9f);  // dimmed behind the panel
+
+    send(Events::LEVEL_FAILED);
+    frame("warmup");
+    std::vector<uint8_t> lose = frame("level_complete_lose");
+    rt::Vector2 replay = screenPointOf("ReplayButton");
+    Color orange = pixel(lose, replay + rt::Vector2(-140, 0));
+    EXPECT_GT(orange.r, 0.8f);
+    EXPECT_LT(orange.b, 0.3f);
+}
+
+} // namespace
