@@ -24,12 +24,20 @@ constexpr float kEndScreenSeconds = 1.5f;
 // Seconds the main menu shows before the bot taps start.
 constexpr float kMenuSeconds = 0.5f;
 constexpr float kDragSeconds = 0.2f;
+constexpr int kMaxCorrections = 4;
 
-std::pair<JellyState, JellyState> shapesAt(const Player& player, int index) {
+// Player indices in the middle of each shape's range (a pure shape k spans
+// [2k, 2k + 1), a blend of k and k + 1 spans [2k + 1, 2k + 2)); the last shape is
+// reached by pushing the index to its clamp at 4. Aiming at the middle keeps a
+// drag that lands a little short on the same shapes.
+constexpr float kWholeTargets[] = {0.5f, 2.5f, 4.0f};
+constexpr float kBlendTargets[] = {1.5f, 3.5f};
+
+std::pair<JellyState, JellyState> shapesAt(const Player& player, float index) {
     const auto& states = player.levelData()->jellyStates();
     const float n = static_cast<float>(states.size());
     // The racer's wrap of half the player's index (see JellyRacer::setCurrentStateIndex).
-    float r = std::fmod(static_cast<float>(index) * 0.5f, n - 0.5f);
+    float r = std::fmod(index * 0.5f, n - 0.5f);
     size_t i1 = static_cast<size_t>(r), i2 = static_cast<size_t>(r + 0.5f);
     i1 = std::min(i1, states.size() - 1);
     i2 = std::min(i2, states.size() - 1);
@@ -40,18 +48,18 @@ std::pair<JellyState, JellyState> shapesAt(const Player& player, int index) {
 
 AutoplayBot::AutoplayBot(float missRate, std::optional<int> levels) : missRate_(missRate), levels_(levels) {}
 
-std::optional<int> AutoplayBot::chooseIndex(const Obstacle& gate, const Player& player, float current, bool wrong) {
-    std::optional<int> best;
+std::optional<float> AutoplayBot::chooseIndex(const Obstacle& gate, const Player& player, float current, bool wrong) {
+    std::optional<float> best;
     float bestDistance = 1e9f;
-    for (int p = 0; p <= 4; p += 2) {
+    for (float p : kWholeTargets) {
         auto [a, b] = shapesAt(player, p);
         if (gate.isPassable(a, b) == wrong) continue;
-        float d = std::fabs(static_cast<float>(p) - current);
+        float d = std::fabs(p - current);
         if (d < bestDistance) best = p, bestDistance = d;
     }
     if (best || wrong) return best;
     // No whole shape passes: try the blends between two shapes.
-    for (int p = 1; p <= 3; p += 2) {
+    for (float p : kBlendTargets) {
         auto [a, b] = shapesAt(player, p);
         if (gate.isPassable(a, b)) return p;
     }
@@ -73,7 +81,15 @@ void AutoplayBot::onNewLevel(LevelGenerator& generator) {
 void AutoplayBot::beforeFrame() {
     if (finished_) return;
     auto* generator = findObjectOfType<LevelGenerator>();
-    if (!generator || !generator->player()) return;  // between scenes, or not built yet
+    if (!generator) {
+        // The menu scene: its play button leads into the game.
+        if (Runtime::current().activeScene().name() == "MainMenuScene" && ScriptedInput::instance().idle()) {
+            if (menuSince_ < 0 || generator_) menuSince_ = Time::time(), generator_.reset(), playTapped_ = false;
+            if (!playTapped_ && Time::time() - menuSince_ >= kMenuSeconds) playTapped_ = tapButtonNamed("PlayButton");
+        }
+        return;
+    }
+    if (!generator->player()) return;  // not built yet
     if (generator != generator_.get()) onNewLevel(*generator);
 
     auto* manager = findObjectOfType<LevelManager>();
@@ -124,16 +140,26 @@ void AutoplayBot::drive(Player& player, JellyRacer& racer) {
     bool crashed = racer.crashCount() != lastCrashCount_;
     lastCrashCount_ = racer.crashCount();
     if (crashed && plannedFor_) crashedGates_.insert(plannedFor_->instanceId());
-    if (gate == plannedFor_.get() && !crashed) return;
-    plannedFor_ = gate;
-
-    uint64_t id = gate->instanceId();
-    bool firstMeeting = metGates_.insert(id).second;
-    bool miss = firstMeeting && !crashedGates_.count(id) && missRate_ > 0 && Random::value() < missRate_;
+    if (gate != plannedFor_.get() || crashed) {
+        plannedFor_ = gate;
+        uint64_t id = gate->instanceId();
+        bool firstMeeting = metGates_.insert(id).second;
+        // Only a first meeting may miss; after a crash the bot always aims right.
+        missing_ = firstMeeting && !crashedGates_.count(id) && missRate_ > 0 && Random::value() < missRate_;
+        corrections_ = 0;
+    }
+    // Each gesture is checked when it has ended: a drag that landed on the wrong
+    // shapes is followed by a correcting one.
+    if (racer.nextObstaclePassable() == !missing_ || corrections_ >= kMaxCorrections) return;
     float current = player.currentStateIndex();
-    std::optional<int> target = chooseIndex(*gate, player, current, miss);
-    if (!target && miss) target = chooseIndex(*gate, player, current, false);
-    if (target && std::fabs(static_cast<float>(*target) - current) > 1e-3f) dragTo(player, static_cast<float>(*target));
+    std::optional<float> target = chooseIndex(*gate, player, current, missing_);
+    if (!target && missing_) {
+        missing_ = false;  // every shape passes this gate: nothing to miss with
+        target = chooseIndex(*gate, player, current, false);
+    }
+    if (!target) return;
+    ++corrections_;
+    dragTo(player, *target);
 }
 
 void AutoplayBot::dragTo(const Player& player, float target) {
@@ -141,6 +167,9 @@ void AutoplayBot::dragTo(const Player& player, float target) {
     float factor = player.changeStateMouseMoveFactor();
     if (factor <= 0) return;
     // One screen width of drag moves the index by the factor; long moves take several strokes.
+    // Past the ends the index clamps, so aiming at 4 overshoots a little on purpose.
+    if (target >= 4.0f) target = 4.4f;
+    if (target <= 0.0f) target = -0.4f;
     float remaining = (target - player.currentStateIndex()) * w / factor;
     auto& script = ScriptedInput::instance();
     const float maxStroke = w * 0.8f, y = h * 0.35f;

@@ -46,7 +46,7 @@ public:
     // The player shape index (0..4) the bot would choose for a gate: passing, the
     // whole shape nearest to `current`; or, when `wrong`, a whole shape that does
     // not pass (none when every shape passes).
-    static std::optional<int> chooseIndex(const Obstacle& gate, const Player& player, float current, bool wrong);
+    static std::optional<float> chooseIndex(const Obstacle& gate, const Player& player, float current, bool wrong);
 
 private:
     void onNewLevel(LevelGenerator& generator);
@@ -62,10 +62,13 @@ private:
     std::set<uint64_t> metGates_;
     std::set<uint64_t> crashedGates_;
     int lastCrashCount_ = 0;
+    bool missing_ = false;
+    int corrections_ = 0;
     float levelStart_ = 0;
     float completeAt_ = -1;
     float menuSince_ = -1;
     bool startTapped_ = false;
+    bool playTapped_ = false;
     bool buttonTapped_ = false;
     bool recorded_ = false;
     bool finished_ = false;
