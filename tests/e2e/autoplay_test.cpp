@@ -1,0 +1,77 @@
+// Whole races played by the bot through the real executable.
+#include "run_game.h"
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using namespace e2e;
+using nlohmann::json;
+
+namespace {
+
+json play(const std::string& dir, std::vector<std::string> extra) {
+    std::vector<std::string> args{"--headless", "--autoplay", "--fixed-step", "--data-dir", dir + "/data",
+                                  "--summary", dir + "/s.json"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    auto r = runGame(args);
+    EXPECT_EQ(r.status, 0) << r.stderrText.substr(0, 2000);
+    return json::parse(readFile(dir + "/s.json"));
+}
+
+} // namespace
+
+TEST(Autoplay, FirstLevelPlaysToTheFinishWithoutMistakes) {
+    std::string dir = makeTempDir("level1");
+    json s = play(dir, {"--levels", "1", "--bot-miss-rate", "0", "--screenshot", dir + "/end.png"});
+    ASSERT_EQ(s["levels"].size(), 1u);
+    const json& l = s["levels"][0];
+    EXPECT_EQ(l["level"], 1);
+    EXPECT_EQ(l["outcome"], "win");
+    EXPECT_EQ(l["crashes"], 0);
+    EXPECT_GT(l["passes"].get<int>(), 0);
+    EXPECT_GT(l["seconds"].get<double>(), 1.0);
+    EXPECT_EQ(s["saved_level"], 2);
+    EXPECT_EQ(s["active_scene"], "GameScene");
+    EXPECT_EQ(readFile(dir + "/end.png").substr(1, 3), "PNG");
+}
+
+TEST(Autoplay, AlwaysMissingFirstCrashesOncePerGateAndStillFinishes) {
+    std::string dir = makeTempDir("miss");
+    json s = play(dir, {"--levels", "1", "--bot-miss-rate", "1", "--no-render"});
+    ASSERT_EQ(s["levels"].size(), 1u);
+    const json& l = s["levels"][0];
+    EXPECT_GT(l["passes"].get<int>(), 0);
+    // Thrown back once at every gate, then through it on the second meeting.
+    EXPECT_EQ(l["crashes"], l["passes"]);
+}
+
+TEST(Autoplay, ProgressSurvivesRelaunchAndTheMenuLeadsOn) {
+    std::string dir = makeTempDir("progress");
+    json s = play(dir, {"--levels", "3", "--bot-miss-rate", "0", "--no-render"});
+    ASSERT_EQ(s["levels"].size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(s["levels"][i]["level"], i + 1);
+        EXPECT_EQ(s["levels"][i]["outcome"], "win");
+    }
+    EXPECT_EQ(s["saved_level"], 4);
+    EXPECT_NE(readFile(dir + "/data/savedata/DataSO_0.sdata").find("\"level\":4"), std::string::npos);
+    std::string analytics = readFile(dir + "/data/analytics.jsonl");
+    EXPECT_NE(analytics.find("\"status\":\"complete\",\"progression\":\"Level_3\""), std::string::npos);
+
+    // A returning player stays on the menu...
+    auto r = runGame({"--headless", "--fixed-step", "--frames", "30", "--no-render", "--data-dir", dir + "/data",
+                      "--summary", dir + "/menu.json"});
+    ASSERT_EQ(r.status, 0) << r.stderrText.substr(0, 2000);
+    EXPECT_EQ(json::parse(readFile(dir + "/menu.json"))["active_scene"], "MainMenuScene");
+    // ...whose play button leads into the saved level.
+    json next = play(dir, {"--levels", "1", "--bot-miss-rate", "0", "--no-render"});
+    ASSERT_EQ(next["levels"].size(), 1u);
+    EXPECT_EQ(next["levels"][0]["level"], 4);
+}
+
+TEST(Autoplay, SameSeedSameRace) {
+    auto once = [](const std::string& tag) {
+        std::string dir = makeTempDir(tag);
+        return play(dir, {"--levels", "2", "--bot-miss-rate", "0.5", "--seed", "42", "--no-render"})["levels"];
+    };
+    EXPECT_EQ(once("seed-a"), once("seed-b"));
+}
