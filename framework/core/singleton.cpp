@@ -17,7 +17,7 @@ long currentThreadId() { return static_cast<long>(::syscall(SYS_gettid)); }
 } // namespace detail
 
 std::string componentText(const rt::Component& component) {
-    return component.gameObject().name() + " (" + demangle(typeid(component)) + ")";
+    return component.gameObject().name() + " (" + dottedName(demangle(typeid(component))) + ")";
 }
 
 } // namespace TolvarLib

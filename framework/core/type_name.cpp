@@ -8,6 +8,11 @@ namespace TolvarLib {
 
 std::string demangle(const std::type_info& type) { return rt::demangle(type); }
 
+std::string dottedName(std::string q) {
+    for (size_t i = q.find("::"); i != std::string::npos; i = q.find("::", i + 1)) q.replace(i, 2, ".");
+    return q;
+}
+
 std::string simpleName(std::string_view q) {
     // The last "::" at template depth 0 starts the simple name.
     size_t start = 0;

@@ -1,5 +1,6 @@
-// Readable type names for log lines and object names: the qualified name
-// ("TolvarLib::Dispatcher") and the simple one without namespaces ("Dispatcher").
+// Readable type names for log lines and object names: the qualified name in the
+// framework's dotted form ("TolvarLib.Dispatcher", as its logs and object names
+// have always read) and the simple one without namespaces ("Dispatcher").
 #pragma once
 #include <string>
 #include <string_view>
@@ -11,10 +12,12 @@ std::string demangle(const std::type_info& type);
 // Drops namespace and class qualifiers outside template arguments.
 std::string simpleName(std::string_view qualified);
 
+std::string dottedName(std::string qualified);
+
 template <class T>
 std::string qualifiedTypeName() {
-    if constexpr (std::is_same_v<T, std::string>) return "std::string";
-    else return demangle(typeid(T));
+    if constexpr (std::is_same_v<T, std::string>) return "std.string";
+    else return dottedName(demangle(typeid(T)));
 }
 
 template <class T>

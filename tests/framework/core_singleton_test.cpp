@@ -36,13 +36,13 @@ TEST_F(SingletonTest, CreatedOnDemandWithItsNameAndLogLine) {
     rt::LogCapture log;
     Persistent* p = Persistent::instance();
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->gameObject().name(), "(singleton) TolvarLib::Testing::Persistent");
+    EXPECT_EQ(p->gameObject().name(), "(singleton) TolvarLib.Testing.Persistent");
     EXPECT_EQ(p->awakeCount, 1);
     EXPECT_TRUE(p->gameObject().scene().isPersistent());
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].level, rt::LogLevel::Info);
     EXPECT_TRUE(startsWith(log.lines()[0].text,
-                           "[Singleton] An instance of 'TolvarLib::Testing::Persistent' is initialized via code. Thread: "));
+                           "[Singleton] An instance of 'TolvarLib.Testing.Persistent' is initialized via code. Thread: "));
     std::string thread = log.lines()[0].text.substr(log.lines()[0].text.rfind(' ') + 1);
     EXPECT_FALSE(thread.empty());
     EXPECT_EQ(thread.find_first_not_of("0123456789"), std::string::npos);
@@ -82,7 +82,7 @@ TEST_F(SingletonTest, DuplicateDestroysItsObjectAtOnce) {
     duplicate->addComponent<Persistent>();
     EXPECT_FALSE(duplicate);  // gone before the end of the frame
     EXPECT_EQ(log.texts(rt::LogLevel::Info),
-              std::vector<std::string>{"[SingletonDontDestroy::Awake] 'dup (TolvarLib::Testing::Persistent)' already "
+              std::vector<std::string>{"[SingletonDontDestroy::Awake] 'dup (TolvarLib.Testing.Persistent)' already "
                                        "created! Destroying newly created one"});
     EXPECT_EQ(Persistent::instance(), p);
     EXPECT_EQ(p->awakeCount, 1);
@@ -143,7 +143,7 @@ TEST_F(SingletonTest, SceneSingletonIsFoundNeverCreatedAndRefoundAfterASceneChan
         rt::LogCapture log;
         EXPECT_EQ(SceneManagerLike::instance(), nullptr);
         EXPECT_EQ(log.texts(rt::LogLevel::Info),
-                  std::vector<std::string>{"TolvarLib::Testing::SceneManagerLike singleton object is not instantiated yet."});
+                  std::vector<std::string>{"TolvarLib.Testing.SceneManagerLike singleton object is not instantiated yet."});
         EXPECT_TRUE(first.objects().empty());
     }
     auto& a = rt::GameObject::create("a", &first).addComponent<SceneManagerLike>();
