@@ -1,6 +1,7 @@
 // Headless GLES fixture: SDL's offscreen driver on Mesa llvmpipe, a GL device,
 // a fresh runtime with the fixed step. No display is needed.
 #pragma once
+#include <tuple>
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/gl/gl_device.h"
 #include "platform/render/camera.h"
@@ -19,11 +20,13 @@ class GlFixture : public ::testing::Test {
 protected:
     static constexpr int kWidth = 135, kHeight = 240;  // portrait, a quarter of 540x960
 
+    // The offscreen surface's size; fixtures that need the full phone size override it.
+    virtual std::pair<int, int> surfaceSize() const { return {kWidth, kHeight}; }
+
     void SetUp() override {
         BackendConfig cfg;
         cfg.headless = true;
-        cfg.width = kWidth;
-        cfg.height = kHeight;
+        std::tie(cfg.width, cfg.height) = surfaceSize();
         backend = std::make_unique<SdlBackend>(cfg);
         Graphics::setDevice(std::make_unique<GlDevice>());
         Graphics::setScreenSize(backend->drawableWidth(), backend->drawableHeight());

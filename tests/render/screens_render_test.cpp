@@ -6,7 +6,7 @@
 #include "game/ui/screen_points.h"
 #include "platform/assets/assets.h"
 #include "platform/assets/document.h"
-#include "platform/backend/sdl/sdl_backend.h"
+#include "render_fixture.h"
 #include "platform/gl/gl_device.h"
 #include "platform/gl/image_io.h"
 #include "platform/log/log.h"
@@ -25,28 +25,17 @@ namespace {
 
 const Color kSky{0.55f, 0.8f, 1.0f, 1};
 
-class ScreensRenderTest : public ::testing::Test {
+class ScreensRenderTest : public rt::test::GlFixture {
 protected:
-    static constexpr int kWidth = 540, kHeight = 960;
+    std::pair<int, int> surfaceSize() const override { return {540, 960}; }
 
     void SetUp() override {
         Log::setStderrEnabled(false);
-        BackendConfig cfg;
-        cfg.headless = true;
-        cfg.width = kWidth;
-        cfg.height = kHeight;
-        backend = std::make_unique<SdlBackend>(cfg);
-        Graphics::setDevice(std::make_unique<GlDevice>());
-        Graphics::setScreenSize(backend->drawableWidth(), backend->drawableHeight());
-        RenderSettings::reset();
-        Runtime::create({.fixedStep = true});
+        GlFixture::SetUp();
         instantiate(*Assets::load<Template>("templates/ui/game_ui"));
     }
     void TearDown() override {
-        Runtime::shutdown();
-        RenderSettings::reset();
-        Graphics::useNullDevice();
-        backend.reset();
+        GlFixture::TearDown();
         Log::setStderrEnabled(true);
     }
 
@@ -87,7 +76,6 @@ protected:
     }
     static void send(const char* name) { TolvarLib::Dispatcher::instance()->dispatch(nullptr, TolvarLib::Event<int>(name, 0)); }
 
-    std::unique_ptr<SdlBackend> backend;
 };
 
 TEST_F(ScreensRenderTest, EveryScreenDrawsReadablyOverTheSky) {
