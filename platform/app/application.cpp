@@ -7,6 +7,7 @@
 #include "platform/render/graphics.h"
 #include "platform/render/render_settings.h"
 #include "platform/runtime/runtime.h"
+#include "platform/scene_loading/scene_loader.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/storage/storage.h"
 #include <algorithm>
@@ -51,7 +52,21 @@ int runApplication(const AppOptions& options, const GameHooks& hooks) {
         Storage::createDirectories(options.dataDir);
         Storage::setDataPath(options.dataDir);
     }
+    // The full log goes to a file in the data folder; the terminal gets warnings and errors.
+    auto logFile = std::make_shared<FileSink>(Storage::dataPath() + "/jelly-race.log");
+    Log::addSink(logFile);
+    Log::setMinimumLevel(LogLevel::Warning);
+    struct LogFileGuard {
+        std::shared_ptr<FileSink> sink;
+        ~LogFileGuard() { Log::removeSink(sink); Log::setMinimumLevel(LogLevel::Info); }
+    } logGuard{logFile};
+
     Runtime& runtime = Runtime::create({.fixedStep = options.fixedStep, .seed = options.seed.value_or(0)});
+    // A scene that cannot be built is a content error: the run ends with its message.
+    std::string fatal;
+    SceneLoader::get().addFailed([&fatal](const std::string& error) {
+        if (fatal.empty()) fatal = error;
+    });
 
     std::unique_ptr<SdlBackend> backend;
     std::unique_ptr<BackendInput> backendInput;
@@ -95,7 +110,7 @@ int runApplication(const AppOptions& options, const GameHooks& hooks) {
         simMs.push_back(tickMs - timer.renderMs);
         renderMs.push_back(timer.renderMs);
 
-        if (runtime.quitRequested()) quit = true;
+        if (runtime.quitRequested() || !fatal.empty()) quit = true;
         if (options.frames && runtime.frameCount() >= *options.frames) quit = true;
         if (options.seconds && runtime.time() >= *options.seconds) quit = true;
         if (hooks.finished && hooks.finished()) quit = true;
@@ -135,6 +150,7 @@ int runApplication(const AppOptions& options, const GameHooks& hooks) {
     audio.reset();
     gBackend = nullptr;
     backend.reset();
+    if (!fatal.empty()) throw std::runtime_error(fatal);
     return 0;
 }
 

@@ -226,8 +226,14 @@ void SceneLoader::unloadNow(Scene& scene) {
 void SceneLoader::finish(AsyncOperation& op, const std::string& error) {
     if (!error.empty()) {
         op.error_ = error;
-        Log::error(std::string(op.kind_ == AsyncOperation::Kind::Load ? "[SceneLoader::loadScene] Error: "
-                                                                        : "[SceneLoader::unloadScene] Error: ") + error);
+        if (failed_.empty()) {
+            Log::error(std::string(op.kind_ == AsyncOperation::Kind::Load ? "[SceneLoader::loadScene] Error: "
+                                                                            : "[SceneLoader::unloadScene] Error: ") +
+                       error);
+        } else {
+            auto listeners = failed_;
+            for (auto& [id, fn] : listeners) fn(error);
+        }
     }
     op.done_ = true;
     auto callbacks = std::move(op.completed_);
@@ -289,6 +295,12 @@ void SceneLoader::removeListener(int id) {
     drop(loaded_);
     drop(unloaded_);
     drop(activeChanged_);
+    drop(failed_);
+}
+
+int SceneLoader::addFailed(std::function<void(const std::string&)> fn) {
+    failed_.emplace_back(nextListener_, std::move(fn));
+    return nextListener_++;
 }
 
 } // namespace rt

@@ -105,6 +105,9 @@ public:
     int addSceneLoaded(std::function<void(Scene&, LoadMode)> fn);
     int addSceneUnloaded(std::function<void(const SceneInfo&)> fn);
     int addActiveSceneChanged(std::function<void(const SceneInfo& previous, Scene& next)> fn);
+    // A failed load or unload: its listeners take over the report, so nothing is
+    // logged while one is registered (the executable turns it into its exit status).
+    int addFailed(std::function<void(const std::string& error)> fn);
     void removeListener(int id);
 
     void frameStage(FrameStage stage) override;
@@ -126,6 +129,7 @@ private:
     std::vector<std::pair<int, std::function<void(Scene&, LoadMode)>>> loaded_;
     std::vector<std::pair<int, std::function<void(const SceneInfo&)>>> unloaded_;
     std::vector<std::pair<int, std::function<void(const SceneInfo&, Scene&)>>> activeChanged_;
+    std::vector<std::pair<int, std::function<void(const std::string&)>>> failed_;
 };
 
 } // namespace rt

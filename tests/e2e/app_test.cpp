@@ -1,4 +1,6 @@
 #include "run_game.h"
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -26,4 +28,19 @@ TEST(GameExecutable, BadOptionExitsWithOneLine) {
         EXPECT_EQ(r.stderrText.find('\n'), r.stderrText.size() - 1) << r.stderrText;
         EXPECT_EQ(r.stderrText.rfind("jelly-race: ", 0), 0u) << r.stderrText;
     }
+}
+
+TEST(GameExecutable, BrokenSceneDocumentExitsWithOneLineNamingIt) {
+    std::string assets = makeTempDir("assets");
+    std::string cmd = "mkdir -p '" + assets + "/scenes' && printf '[\"MainMenuScene\"]' > '" + assets +
+                      "/scenes/build.json' && printf '{\"objects\": [{\"name\": 3}]}' > '" + assets +
+                      "/scenes/MainMenuScene.json'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    setenv("JR_ASSET_DIR", assets.c_str(), 1);
+    auto r = runGame({"--headless", "--no-render", "--fixed-step", "--frames", "10", "--data-dir", assets + "/data"});
+    unsetenv("JR_ASSET_DIR");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("MainMenuScene.json"), std::string::npos) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("name"), std::string::npos) << r.stderrText;
 }
