@@ -93,38 +93,45 @@ int runApplication(const AppOptions& options, const GameHooks& hooks) {
         options.headless || options.noRender ? AudioOutput::null() : AudioOutput::system());
 
     FrameTimer& timer = runtime.system<FrameTimer>();
-    if (hooks.start) hooks.start(options);
-
     std::vector<double> simMs, renderMs;
-    bool quit = false;
-    while (!quit) {
-        auto frameStart = Clock::now();
-        if (backend) {
-            backend->pollEvents();
-            if (backend->quitRequested()) break;
-        }
-        if (hooks.beforeFrame) hooks.beforeFrame();
-        auto tickStart = Clock::now();
-        runtime.tick();
-        double tickMs = msSince(tickStart);
-        simMs.push_back(tickMs - timer.renderMs);
-        renderMs.push_back(timer.renderMs);
+    auto runFrames = [&] {
+        if (hooks.start) hooks.start(options);
+        bool quit = false;
+        while (!quit) {
+            auto frameStart = Clock::now();
+            if (backend) {
+                backend->pollEvents();
+                if (backend->quitRequested()) break;
+            }
+            if (hooks.beforeFrame) hooks.beforeFrame();
+            auto tickStart = Clock::now();
+            runtime.tick();
+            double tickMs = msSince(tickStart);
+            simMs.push_back(tickMs - timer.renderMs);
+            renderMs.push_back(timer.renderMs);
 
-        if (runtime.quitRequested() || !fatal.empty()) quit = true;
-        if (options.frames && runtime.frameCount() >= *options.frames) quit = true;
-        if (options.seconds && runtime.time() >= *options.seconds) quit = true;
-        if (hooks.finished && hooks.finished()) quit = true;
+            if (runtime.quitRequested() || !fatal.empty()) quit = true;
+            if (options.frames && runtime.frameCount() >= *options.frames) quit = true;
+            if (options.seconds && runtime.time() >= *options.seconds) quit = true;
+            if (hooks.finished && hooks.finished()) quit = true;
 
-        if (backend) {
-            if (quit && !options.screenshot.empty()) Graphics::saveScreenshot(options.screenshot);
-            backend->swapBuffers();
-            // Pace to the target frame rate when nothing else does (no vsync, real time).
-            int fps = runtime.targetFrameRate();
-            if (!options.fixedStep && !options.headless && fps > 0 && !backend->vsync()) {
-                double budget = 1000.0 / fps, spent = msSince(frameStart);
-                if (spent < budget) backend->sleepSeconds((budget - spent) / 1000.0);
+            if (backend) {
+                if (quit && !options.screenshot.empty()) Graphics::saveScreenshot(options.screenshot);
+                backend->swapBuffers();
+                // Pace to the target frame rate when nothing else does (no vsync, real time).
+                int fps = runtime.targetFrameRate();
+                if (!options.fixedStep && !options.headless && fps > 0 && !backend->vsync()) {
+                    double budget = 1000.0 / fps, spent = msSince(frameStart);
+                    if (spent < budget) backend->sleepSeconds((budget - spent) / 1000.0);
+                }
             }
         }
+    };
+    try {
+        runFrames();
+    } catch (const std::exception& e) {
+        // Ends the run cleanly (devices closed in order) before the failure is reported.
+        fatal = e.what();
     }
     if (options.noRender && !options.screenshot.empty())
         Log::warning("--screenshot ignored with --no-render: nothing was drawn");

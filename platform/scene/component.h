@@ -90,12 +90,16 @@ private:
 };
 
 // Runs one callback of a component; a failure is logged ("[Type::what] message")
-// and the caller goes on, as a shipped game does.
+// and the caller goes on, as a shipped game does. Content errors (a document or
+// asset that cannot be read) are not the component's to survive: they go on up
+// to the application, which ends the run with their message.
 void logCallbackFailure(const Component& c, const char* what, const std::exception& e);
 template <class F>
 void invokeGuarded(Component& c, const char* what, F&& f) {
     try {
         f();
+    } catch (const DocumentError&) {
+        throw;
     } catch (const std::exception& e) {
         logCallbackFailure(c, what, e);
     }

@@ -44,3 +44,16 @@ TEST(GameExecutable, BrokenSceneDocumentExitsWithOneLineNamingIt) {
     EXPECT_NE(r.stderrText.find("MainMenuScene.json"), std::string::npos) << r.stderrText;
     EXPECT_NE(r.stderrText.find("name"), std::string::npos) << r.stderrText;
 }
+
+TEST(GameExecutable, MissingAssetExitsWithOneLineNamingIt) {
+    std::string assets = makeTempDir("missing") + "/assets";
+    std::string cmd = "cp -r '" JR_SOURCE_DIR "/assets' '" + assets + "' && sed -i 's|templates/track/straight_20|templates/track/missing|' '" +
+                      assets + "/data/levels/level_01.json'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    setenv("JR_ASSET_DIR", assets.c_str(), 1);
+    auto r = runGame({"--headless", "--no-render", "--fixed-step", "--frames", "100", "--data-dir", assets + "/../data"});
+    unsetenv("JR_ASSET_DIR");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("templates/track/missing.json: no such file"), std::string::npos) << r.stderrText;
+}
