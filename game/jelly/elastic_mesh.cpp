@@ -218,20 +218,22 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
     positions_ = basePos;
     positions_.resize(stride + 1, Vector3::zero());
     normals_.assign(stride, Vector3::zero());
-    triangles_ = base.triangles();
-
     // Faces around each vertex, padded to one width with a face that stays zero.
-    const size_t faces = triangles_.size() / 3;
+    // Both index lists hold float offsets (vertex * 3, face * 4) for the normals pass.
+    const std::vector<uint32_t>& triangles = base.triangles();
+    const size_t faces = triangles.size() / 3;
     std::vector<std::vector<uint32_t>> around(static_cast<size_t>(n));
     for (size_t f = 0; f < faces; ++f)
-        for (int c = 0; c < 3; ++c) around[triangles_[3 * f + size_t(c)]].push_back(uint32_t(f));
+        for (int c = 0; c < 3; ++c) around[triangles[3 * f + size_t(c)]].push_back(uint32_t(4 * f));
     facesPerVertex_ = 0;
     for (auto& a : around) facesPerVertex_ = std::max(facesPerVertex_, int(a.size()));
-    vertexFaces_.assign(stride * size_t(facesPerVertex_), uint32_t(faces));
+    faceOffsets_.assign(stride * size_t(facesPerVertex_), uint32_t(4 * faces));
     for (size_t i = 0; i < size_t(n); ++i)
-        std::copy(around[i].begin(), around[i].end(), vertexFaces_.begin() + std::ptrdiff_t(i * size_t(facesPerVertex_)));
+        std::copy(around[i].begin(), around[i].end(), faceOffsets_.begin() + std::ptrdiff_t(i * size_t(facesPerVertex_)));
+    cornerOffsets_.resize(triangles.size());
+    for (size_t c = 0; c < triangles.size(); ++c) cornerOffsets_[c] = 3 * triangles[c];
     faceNormals_.assign(4 * (faces + 1), 0);
-    springTable_.baked = dampTable_.baked = leanTable_.baked = false;
+    springDampTable_.baked = leanTable_.baked = false;
 }
 
 void ElasticMesh::setVertexState(int i, float stateIndex) {
@@ -290,52 +292,61 @@ inline void storeColumns(float* p, F4 x, F4 y, F4 z) {
     store4(p + 8, __builtin_shufflevector(z, xy33, 2, 4, 5, 3));
 }
 
-// A baked curve at t: clamped to its range (a NaN reads as the start), then
-// linear between two samples.
+// The two baked curves at t: clamped to the table's span (a NaN reads as the
+// start), then linear between two samples.
 struct TableView {
-    const float* entries;  // value, rise to the next
+    const float* entries;
     float start, stepsPerUnit;
-    F4 operator()(F4 t) const {
+    struct Values {
+        F4 a, b;
+    };
+    Values operator()(F4 t) const {
         F4 x = (t - start) * stepsPerUnit;
         x = x > 0.0f ? x : splat(0.0f);
         x = x < float(kCurveSteps) ? x : splat(float(kCurveSteps));
         const I4 i = __builtin_convertvector(x, I4);
         const F4 f = x - __builtin_convertvector(i, F4);
-        const float* e = entries;
-        const F4 value{e[2 * i[0]], e[2 * i[1]], e[2 * i[2]], e[2 * i[3]]};
-        const F4 rise{e[2 * i[0] + 1], e[2 * i[1] + 1], e[2 * i[2] + 1], e[2 * i[3] + 1]};
-        return value + rise * f;
+        const F4 e0 = load4(entries + 4 * i[0]), e1 = load4(entries + 4 * i[1]);
+        const F4 e2 = load4(entries + 4 * i[2]), e3 = load4(entries + 4 * i[3]);
+        const F4 a01 = __builtin_shufflevector(e0, e1, 0, 4, 1, 5), a23 = __builtin_shufflevector(e2, e3, 0, 4, 1, 5);
+        const F4 b01 = __builtin_shufflevector(e0, e1, 2, 6, 3, 7), b23 = __builtin_shufflevector(e2, e3, 2, 6, 3, 7);
+        const F4 valueA = __builtin_shufflevector(a01, a23, 0, 1, 4, 5), riseA = __builtin_shufflevector(a01, a23, 2, 3, 6, 7);
+        const F4 valueB = __builtin_shufflevector(b01, b23, 0, 1, 4, 5), riseB = __builtin_shufflevector(b01, b23, 2, 3, 6, 7);
+        return {valueA + riseA * f, valueB + riseB * f};
     }
 };
 
 } // namespace
 
-void ElasticMesh::CurveTable::bake(const rt::AnimationCurve& curve, float newScale) {
-    if (baked && scale == newScale && keys == curve.keys()) return;
-    keys = curve.keys();
-    scale = newScale;
+void ElasticMesh::CurveTable::bake(const rt::AnimationCurve& a, float newScaleA, const rt::AnimationCurve& b,
+                                   float newScaleB) {
+    if (baked && scaleA == newScaleA && scaleB == newScaleB && keysA == a.keys() && keysB == b.keys()) return;
+    keysA = a.keys(), keysB = b.keys();
+    scaleA = newScaleA, scaleB = newScaleB;
     baked = true;
-    entries.resize(2 * (kCurveSteps + 1));
-    start = curve.startTime();
-    const float span = curve.endTime() - start;
-    // A curve of one key (or none) is one value everywhere.
+    entries.resize(4 * (kCurveSteps + 1));
+    start = std::min(a.startTime(), b.startTime());
+    const float end = std::max(a.endTime(), b.endTime()), span = end - start;
+    // Curves of one key (or none) are one value everywhere.
     stepsPerUnit = span > 0 ? float(kCurveSteps) / span : 0.0f;
-    for (int j = 0; j <= kCurveSteps; ++j) {
-        const float t = j == kCurveSteps ? curve.endTime() : start + span * (float(j) / float(kCurveSteps));
-        entries[2 * size_t(j)] = curve.evaluate(t) * scale;
+    for (size_t j = 0; j <= kCurveSteps; ++j) {
+        const float t = j == kCurveSteps ? end : start + span * (float(j) / float(kCurveSteps));
+        entries[4 * j] = a.evaluate(t) * scaleA;
+        entries[4 * j + 2] = b.evaluate(t) * scaleB;
     }
-    for (size_t j = 0; j < kCurveSteps; ++j) entries[2 * j + 1] = entries[2 * j + 2] - entries[2 * j];
-    entries[2 * kCurveSteps + 1] = 0;
+    for (size_t j = 0; j < kCurveSteps; ++j) {
+        entries[4 * j + 1] = entries[4 * j + 4] - entries[4 * j];
+        entries[4 * j + 3] = entries[4 * j + 6] - entries[4 * j + 2];
+    }
+    entries[4 * kCurveSteps + 1] = entries[4 * kCurveSteps + 3] = 0;
 }
 
 template <bool Uniform>
 void ElasticMesh::stepVertices(float dt) {
     const JellyParametersSO& p = params();
     // The curves are read live from the shared tuning record; their tables follow edits.
-    springTable_.bake(p.springCurve(), p.springFactor());
-    dampTable_.bake(p.dampingCurve(), p.dampingFactor());
-    const TableView springAt{springTable_.entries.data(), springTable_.start, springTable_.stepsPerUnit};
-    const TableView dampAt{dampTable_.entries.data(), dampTable_.start, dampTable_.stepsPerUnit};
+    springDampTable_.bake(p.springCurve(), p.springFactor(), p.dampingCurve(), p.dampingFactor());
+    const TableView springDampAt{springDampTable_.entries.data(), springDampTable_.start, springDampTable_.stepsPerUnit};
 
     const size_t n = size_t(stride_);
     const float* __restrict ox = ox_.data();
@@ -387,8 +398,9 @@ void ElasticMesh::stepVertices(float dt) {
         const F4 cx = load4(px + i), cy = load4(py + i), cz = load4(pz + i);
         const F4 dx = tx - cx, dy = ty - cy, dz = tz - cz;
         const F4 e = sqrt4(dx * dx + dy * dy + dz * dz);
-        const F4 k = springAt(e) * load4(spring + i) * step;
-        const F4 c = dampAt(e) * load4(damp + i);
+        const TableView::Values curves = springDampAt(e);
+        const F4 k = curves.a * load4(spring + i) * step;
+        const F4 c = curves.b * load4(damp + i);
         F4 sx = load4(vx + i) + dx * k, sy = load4(vy + i) + dy * k, sz = load4(vz + i) + dz * k;
         sx -= sx * c, sy -= sy * c, sz -= sz * c;
         store4(vx + i, sx), store4(vy + i, sy), store4(vz + i, sz);
@@ -406,30 +418,30 @@ void ElasticMesh::recalculateNormals() {
     // carried along and never used.
     static_assert(sizeof(Vector3) == 3 * sizeof(float));
     const float* __restrict pos = &positions_.data()->x;
-    const uint32_t* __restrict tri = triangles_.data();
+    const uint32_t* __restrict corner = cornerOffsets_.data();
     float* __restrict face = faceNormals_.data();
-    const size_t faces = triangles_.size() / 3;
+    const size_t faces = cornerOffsets_.size() / 3;
     for (size_t f = 0; f < faces; ++f) {
-        const F4 pa = load4(pos + 3 * size_t(tri[3 * f]));
-        const F4 u = load4(pos + 3 * size_t(tri[3 * f + 1])) - pa;
-        const F4 v = load4(pos + 3 * size_t(tri[3 * f + 2])) - pa;
-        const F4 n = __builtin_shufflevector(u, u, 1, 2, 0, 3) * __builtin_shufflevector(v, v, 2, 0, 1, 3) -
-                     __builtin_shufflevector(u, u, 2, 0, 1, 3) * __builtin_shufflevector(v, v, 1, 2, 0, 3);
-        store4(face + 4 * f, n);
+        const F4 pa = load4(pos + corner[3 * f]);
+        const F4 u = load4(pos + corner[3 * f + 1]) - pa;
+        const F4 v = load4(pos + corner[3 * f + 2]) - pa;
+        // u x v = (u * v.yzx - u.yzx * v).yzx
+        const F4 w = u * __builtin_shufflevector(v, v, 1, 2, 0, 3) - __builtin_shufflevector(u, u, 1, 2, 0, 3) * v;
+        store4(face + 4 * f, __builtin_shufflevector(w, w, 1, 2, 0, 3));
     }
     // Four vertices at a time: their sums side by side, then turned into x, y, z
     // columns to normalise together.
-    const uint32_t* __restrict around = vertexFaces_.data();
+    const uint32_t* __restrict around = faceOffsets_.data();
     const size_t width = size_t(facesPerVertex_);
     float* __restrict nrm = &normals_.data()->x;
     for (size_t i = 0, n = size_t(stride_); i < n; i += 4) {
         F4 s0 = splat(0.0f), s1 = s0, s2 = s0, s3 = s0;
         const uint32_t* list = around + i * width;
         for (size_t k = 0; k < width; ++k) {
-            s0 += load4(face + 4 * size_t(list[k]));
-            s1 += load4(face + 4 * size_t(list[width + k]));
-            s2 += load4(face + 4 * size_t(list[2 * width + k]));
-            s3 += load4(face + 4 * size_t(list[3 * width + k]));
+            s0 += load4(face + list[k]);
+            s1 += load4(face + list[width + k]);
+            s2 += load4(face + list[2 * width + k]);
+            s3 += load4(face + list[3 * width + k]);
         }
         const F4 xy01 = __builtin_shufflevector(s0, s1, 0, 4, 1, 5), xy23 = __builtin_shufflevector(s2, s3, 0, 4, 1, 5);
         const F4 zw01 = __builtin_shufflevector(s0, s1, 2, 6, 3, 7), zw23 = __builtin_shufflevector(s2, s3, 2, 6, 3, 7);
@@ -447,7 +459,7 @@ void ElasticMesh::speedEffect(float speed) {
     const float amplitude = lerp(p.speedEffectAmplitude().x, p.speedEffectAmplitude().y, speed);
     const float wave = std::sin(rt::Time::time() * p.speedEffectFrequency()) + 1.0f;
     const F4 scale = splat(amplitude * wave), factor = splat(p.speedEffectCurveFactor());
-    leanTable_.bake(p.speedEffectCurve(), 1.0f);
+    leanTable_.bake(p.speedEffectCurve(), 1.0f, p.speedEffectCurve(), 1.0f);
     const TableView leanAt{leanTable_.entries.data(), leanTable_.start, leanTable_.stepsPerUnit};
     const float* __restrict y = cy_.data();
     float* __restrict ox = ox_.data();
@@ -456,7 +468,7 @@ void ElasticMesh::speedEffect(float speed) {
     for (size_t i = 0; i < size_t(stride_); i += 4) {
         store4(ox + i, splat(0.0f));
         store4(oy + i, splat(0.0f));
-        store4(oz + i, leanAt(load4(y + i) * factor) * scale);
+        store4(oz + i, leanAt(load4(y + i) * factor).a * scale);
     }
 }
 

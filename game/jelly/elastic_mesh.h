@@ -155,27 +155,30 @@ private:
     std::vector<rt::Vector3> stateNormals_;
     // Every vertex has the same shape index (the usual case): the step blends one pair.
     bool uniformState_ = true;
-    // A tuning curve sampled in equal steps over its key range (linear in between,
-    // held outside it), so the per-vertex loops read it without branches. Baked
-    // again only when the curve's keys or scale change.
+    // Two tuning curves sampled in equal steps over the span of both (linear in
+    // between, held outside), so the per-vertex loops read them without branches
+    // and with one load per vertex. Baked again only when a curve's keys or
+    // scale change.
     struct CurveTable {
-        std::vector<rt::Keyframe> keys;
-        float scale = 0;
+        std::vector<rt::Keyframe> keysA, keysB;
+        float scaleA = 0, scaleB = 0;
         bool baked = false;
         float start = 0, stepsPerUnit = 0;
-        // Per step, interleaved: the value there and the rise to the next step.
+        // Per step 4 floats: each curve's value there and rise to the next step.
         std::vector<float> entries;
-        void bake(const rt::AnimationCurve& curve, float scale);
+        void bake(const rt::AnimationCurve& a, float scaleA, const rt::AnimationCurve& b, float scaleB);
     };
-    CurveTable springTable_, dampTable_, leanTable_;
+    CurveTable springDampTable_, leanTable_;
 
     // Output of the frame step in the live mesh's layout: stride_ normals and
     // stride_ + 1 positions (the normals pass reads each position as 4 floats).
     std::vector<rt::Vector3> positions_, normals_;
-    std::vector<uint32_t> triangles_;
-    // Face normals as 4 floats (one spare face that stays zero) and the faces around each vertex.
+    // Per triangle corner, its vertex's offset in the positions' floats.
+    std::vector<uint32_t> cornerOffsets_;
+    // Face normals as 4 floats (one spare face that stays zero) and, per vertex,
+    // the offsets of the faces around it in those floats.
     std::vector<float> faceNormals_;
-    std::vector<uint32_t> vertexFaces_;
+    std::vector<uint32_t> faceOffsets_;
     int facesPerVertex_ = 0;
 
     FIELDS(_jellyParams, _meshRenderer)
