@@ -282,6 +282,22 @@ inline F4 sqrt4(F4 v) {
 #endif
 }
 
+// 1 / sqrt(v) to about 1e-6 (the estimate instruction refined by Newton steps);
+// enough for unit normals, and it spares the slow divide.
+inline F4 rsqrt4(F4 v) {
+#if defined(__SSE__)
+    const F4 y = (F4)_mm_rsqrt_ps((__m128)v);
+    return y * (1.5f - 0.5f * v * y * y);
+#elif defined(__ARM_NEON) && defined(__aarch64__)
+    float32x4_t x = (float32x4_t)v, y = vrsqrteq_f32(x);
+    y = vmulq_f32(y, vrsqrtsq_f32(vmulq_f32(x, y), y));
+    y = vmulq_f32(y, vrsqrtsq_f32(vmulq_f32(x, y), y));
+    return (F4)y;
+#else
+    return 1.0f / sqrt4(v);
+#endif
+}
+
 // Four x, y, z columns to four interleaved points (12 floats).
 inline void storeColumns(float* p, F4 x, F4 y, F4 z) {
     const F4 xy01 = __builtin_shufflevector(x, y, 0, 4, 1, 5);
@@ -315,6 +331,33 @@ struct TableView {
         return {valueA + riseA * f, valueB + riseB * f};
     }
 };
+
+// Unit vertex normals from the face normals around each vertex (width offsets
+// per vertex; Width > 0 fixes it at compile time). Four vertices at a time: their
+// sums side by side, then turned into x, y, z columns to normalise together.
+template <size_t Width>
+void sumFaceNormals(const float* __restrict face, const uint32_t* __restrict around, size_t width,
+                    float* __restrict nrm, size_t n) {
+    if constexpr (Width > 0) width = Width;
+    for (size_t i = 0; i < n; i += 4) {
+        F4 s0 = splat(0.0f), s1 = s0, s2 = s0, s3 = s0;
+        const uint32_t* list = around + i * width;
+        for (size_t k = 0; k < width; ++k) {
+            s0 += load4(face + list[k]);
+            s1 += load4(face + list[width + k]);
+            s2 += load4(face + list[2 * width + k]);
+            s3 += load4(face + list[3 * width + k]);
+        }
+        const F4 xy01 = __builtin_shufflevector(s0, s1, 0, 4, 1, 5), xy23 = __builtin_shufflevector(s2, s3, 0, 4, 1, 5);
+        const F4 zw01 = __builtin_shufflevector(s0, s1, 2, 6, 3, 7), zw23 = __builtin_shufflevector(s2, s3, 2, 6, 3, 7);
+        const F4 x = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
+        const F4 y = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
+        const F4 z = __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5);
+        const F4 l2 = x * x + y * y + z * z;
+        const F4 inv = l2 > 1e-20f ? rsqrt4(l2) : splat(0.0f);
+        storeColumns(nrm + 3 * i, x * inv, y * inv, z * inv);
+    }
+}
 
 } // namespace
 
@@ -429,29 +472,9 @@ void ElasticMesh::recalculateNormals() {
         const F4 w = u * __builtin_shufflevector(v, v, 1, 2, 0, 3) - __builtin_shufflevector(u, u, 1, 2, 0, 3) * v;
         store4(face + 4 * f, __builtin_shufflevector(w, w, 1, 2, 0, 3));
     }
-    // Four vertices at a time: their sums side by side, then turned into x, y, z
-    // columns to normalise together.
-    const uint32_t* __restrict around = faceOffsets_.data();
-    const size_t width = size_t(facesPerVertex_);
-    float* __restrict nrm = &normals_.data()->x;
-    for (size_t i = 0, n = size_t(stride_); i < n; i += 4) {
-        F4 s0 = splat(0.0f), s1 = s0, s2 = s0, s3 = s0;
-        const uint32_t* list = around + i * width;
-        for (size_t k = 0; k < width; ++k) {
-            s0 += load4(face + list[k]);
-            s1 += load4(face + list[width + k]);
-            s2 += load4(face + list[2 * width + k]);
-            s3 += load4(face + list[3 * width + k]);
-        }
-        const F4 xy01 = __builtin_shufflevector(s0, s1, 0, 4, 1, 5), xy23 = __builtin_shufflevector(s2, s3, 0, 4, 1, 5);
-        const F4 zw01 = __builtin_shufflevector(s0, s1, 2, 6, 3, 7), zw23 = __builtin_shufflevector(s2, s3, 2, 6, 3, 7);
-        const F4 x = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
-        const F4 y = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
-        const F4 z = __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5);
-        const F4 l2 = x * x + y * y + z * z;
-        const F4 inv = l2 > 1e-20f ? 1.0f / sqrt4(l2) : splat(0.0f);
-        storeColumns(nrm + 3 * i, x * inv, y * inv, z * inv);
-    }
+    // The usual icosphere width gets a fully unrolled gather.
+    if (facesPerVertex_ == 6) sumFaceNormals<6>(face, faceOffsets_.data(), 6, &normals_.data()->x, size_t(stride_));
+    else sumFaceNormals<0>(face, faceOffsets_.data(), size_t(facesPerVertex_), &normals_.data()->x, size_t(stride_));
 }
 
 void ElasticMesh::speedEffect(float speed) {
