@@ -6,9 +6,15 @@
 #include "platform/scene/game_object.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#elif defined(__ARM_NEON) && defined(__aarch64__)
+#include <arm_neon.h>
+#endif
 
 RT_REGISTER_COMPONENT(ElasticMesh)
 
@@ -53,15 +59,15 @@ ElasticVertexStateData ElasticVertex::getStateData(float index) const {
     const ElasticMesh& m = *mesh_;
     if (!(index >= 0)) throw std::out_of_range("[ElasticVertex::getStateData] shape index " + std::to_string(index) + " is negative");
     size_t s = size_t(static_cast<long long>(index) % m.stateCount_);
-    size_t k = s * size_t(m.count_) + size_t(index_);
+    size_t k = s * size_t(m.stride_) + size_t(index_);
     return {{m.sx_[k], m.sy_[k], m.sz_[k]}, m.stateNormals_[k]};
 }
 
 Vector3 ElasticVertex::calculateWantedPosition() const {
     const ElasticMesh& m = *mesh_;
     Blend bl = blendOf(m.stateIndex_[index_], m.stateCount_);
-    size_t ka = size_t(bl.a) * size_t(m.count_) + size_t(index_);
-    size_t kb = size_t(bl.b) * size_t(m.count_) + size_t(index_);
+    size_t ka = size_t(bl.a) * size_t(m.stride_) + size_t(index_);
+    size_t kb = size_t(bl.b) * size_t(m.stride_) + size_t(index_);
     return {m.sx_[ka] + (m.sx_[kb] - m.sx_[ka]) * bl.t + m.ox_[index_],
             m.sy_[ka] + (m.sy_[kb] - m.sy_[ka]) * bl.t + m.oy_[index_],
             m.sz_[ka] + (m.sz_[kb] - m.sz_[ka]) * bl.t + m.oz_[index_]};
@@ -148,15 +154,17 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
     const int shapes = int(states.size());
     base.recalculateBounds();
     count_ = n;
+    stride_ = (n + 3) / 4 * 4;
     stateCount_ = shapes;
-    auto sized = [n](std::vector<float>& v, float value = 0) { v.assign(size_t(n), value); };
+    // Every array runs on to whole blocks of four; the spare vertices stay at zero.
+    const size_t stride = size_t(stride_);
     for (auto* v : {&cx_, &cy_, &cz_, &wx_, &wy_, &wz_, &vx_, &vy_, &vz_, &ox_, &oy_, &oz_, &spring_, &damp_,
-                    &stateIndex_, &error_, &k_, &c_})
-        sized(*v);
-    sx_.assign(size_t(n) * size_t(shapes), 0);
-    sy_.assign(size_t(n) * size_t(shapes), 0);
-    sz_.assign(size_t(n) * size_t(shapes), 0);
-    stateNormals_.assign(size_t(n) * size_t(shapes), Vector3::zero());
+                    &stateIndex_})
+        v->assign(stride, 0.0f);
+    sx_.assign(stride * size_t(shapes), 0);
+    sy_.assign(stride * size_t(shapes), 0);
+    sz_.assign(stride * size_t(shapes), 0);
+    stateNormals_.assign(stride * size_t(shapes), Vector3::zero());
     uniformState_ = true;
 
     // 3. Shapes, per-vertex factors.
@@ -174,7 +182,7 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
         }
         const auto& pos = m.vertices();
         for (int i = 0; i < n; ++i) {
-            size_t k = size_t(j) * size_t(n) + size_t(i);
+            size_t k = size_t(j) * stride + size_t(i);
             sx_[k] = pos[size_t(i)].x, sy_[k] = pos[size_t(i)].y, sz_[k] = pos[size_t(i)].z;
             stateNormals_[k] = normals[size_t(i)];
         }
@@ -208,22 +216,24 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
     filter->setMesh(live);
 
     positions_ = basePos;
-    normals_.assign(size_t(n), Vector3::zero());
-    triangles_ = base.triangles();
-
+    positions_.resize(stride + 1, Vector3::zero());
+    normals_.assign(stride, Vector3::zero());
     // Faces around each vertex, padded to one width with a face that stays zero.
-    const size_t faces = triangles_.size() / 3;
+    // Both index lists hold float offsets (vertex * 3, face * 4) for the normals pass.
+    const std::vector<uint32_t>& triangles = base.triangles();
+    const size_t faces = triangles.size() / 3;
     std::vector<std::vector<uint32_t>> around(static_cast<size_t>(n));
     for (size_t f = 0; f < faces; ++f)
-        for (int c = 0; c < 3; ++c) around[triangles_[3 * f + size_t(c)]].push_back(uint32_t(f));
+        for (int c = 0; c < 3; ++c) around[triangles[3 * f + size_t(c)]].push_back(uint32_t(4 * f));
     facesPerVertex_ = 0;
     for (auto& a : around) facesPerVertex_ = std::max(facesPerVertex_, int(a.size()));
-    vertexFaces_.assign(size_t(n) * size_t(facesPerVertex_), uint32_t(faces));
+    faceOffsets_.assign(stride * size_t(facesPerVertex_), uint32_t(4 * faces));
     for (size_t i = 0; i < size_t(n); ++i)
-        std::copy(around[i].begin(), around[i].end(), vertexFaces_.begin() + std::ptrdiff_t(i * size_t(facesPerVertex_)));
-    faceX_.assign(faces + 1, 0);
-    faceY_.assign(faces + 1, 0);
-    faceZ_.assign(faces + 1, 0);
+        std::copy(around[i].begin(), around[i].end(), faceOffsets_.begin() + std::ptrdiff_t(i * size_t(facesPerVertex_)));
+    cornerOffsets_.resize(triangles.size());
+    for (size_t c = 0; c < triangles.size(); ++c) cornerOffsets_[c] = 3 * triangles[c];
+    faceNormals_.assign(4 * (faces + 1), 0);
+    springDampTable_.baked = leanTable_.baked = false;
 }
 
 void ElasticMesh::setVertexState(int i, float stateIndex) {
@@ -240,117 +250,248 @@ void ElasticMesh::setStateIndex(float stateIndex) {
     uniformState_ = true;
 }
 
-// The frame step is the jelly's hot path: its loops are written to vectorise.
+// The frame step is the jelly's hot path. Its loops run on blocks of four
+// vertices in vector registers (the compiler's vector extension, so one source
+// serves SSE and NEON), without branches or calls.
 #pragma GCC push_options
 #pragma GCC optimize("O3")
 
+namespace {
+
+constexpr int kCurveSteps = 256;
+
+typedef float F4 __attribute__((vector_size(16)));
+typedef int32_t I4 __attribute__((vector_size(16)));
+
+// Moved in and out with memcpy, so any alignment works.
+inline F4 load4(const float* p) {
+    F4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store4(float* p, F4 v) { std::memcpy(p, &v, sizeof v); }
+inline F4 splat(float x) { return F4{x, x, x, x}; }
+
+inline F4 sqrt4(F4 v) {
+#if defined(__SSE__)
+    return (F4)_mm_sqrt_ps((__m128)v);
+#elif defined(__ARM_NEON) && defined(__aarch64__)
+    return (F4)vsqrtq_f32((float32x4_t)v);
+#else
+    return F4{__builtin_sqrtf(v[0]), __builtin_sqrtf(v[1]), __builtin_sqrtf(v[2]), __builtin_sqrtf(v[3])};
+#endif
+}
+
+// 1 / sqrt(v) to about 1e-6 (the estimate instruction refined by Newton steps);
+// enough for unit normals, and it spares the slow divide.
+inline F4 rsqrt4(F4 v) {
+#if defined(__SSE__)
+    const F4 y = (F4)_mm_rsqrt_ps((__m128)v);
+    return y * (1.5f - 0.5f * v * y * y);
+#elif defined(__ARM_NEON) && defined(__aarch64__)
+    float32x4_t x = (float32x4_t)v, y = vrsqrteq_f32(x);
+    y = vmulq_f32(y, vrsqrtsq_f32(vmulq_f32(x, y), y));
+    y = vmulq_f32(y, vrsqrtsq_f32(vmulq_f32(x, y), y));
+    return (F4)y;
+#else
+    return 1.0f / sqrt4(v);
+#endif
+}
+
+// Four x, y, z columns to four interleaved points (12 floats).
+inline void storeColumns(float* p, F4 x, F4 y, F4 z) {
+    const F4 xy01 = __builtin_shufflevector(x, y, 0, 4, 1, 5);
+    const F4 yz12 = __builtin_shufflevector(y, z, 1, 5, 2, 6);
+    const F4 xy33 = __builtin_shufflevector(x, y, 3, 7, 3, 7);
+    store4(p, __builtin_shufflevector(xy01, z, 0, 1, 4, 2));
+    store4(p + 4, __builtin_shufflevector(yz12, x, 0, 1, 6, 2));
+    store4(p + 8, __builtin_shufflevector(z, xy33, 2, 4, 5, 3));
+}
+
+// The two baked curves at t: clamped to the table's span (a NaN reads as the
+// start), then linear between two samples.
+struct TableView {
+    const float* entries;
+    float start, stepsPerUnit;
+    struct Values {
+        F4 a, b;
+    };
+    Values operator()(F4 t) const {
+        F4 x = (t - start) * stepsPerUnit;
+        x = x > 0.0f ? x : splat(0.0f);
+        x = x < float(kCurveSteps) ? x : splat(float(kCurveSteps));
+        const I4 i = __builtin_convertvector(x, I4);
+        const F4 f = x - __builtin_convertvector(i, F4);
+        const F4 e0 = load4(entries + 4 * i[0]), e1 = load4(entries + 4 * i[1]);
+        const F4 e2 = load4(entries + 4 * i[2]), e3 = load4(entries + 4 * i[3]);
+        const F4 a01 = __builtin_shufflevector(e0, e1, 0, 4, 1, 5), a23 = __builtin_shufflevector(e2, e3, 0, 4, 1, 5);
+        const F4 b01 = __builtin_shufflevector(e0, e1, 2, 6, 3, 7), b23 = __builtin_shufflevector(e2, e3, 2, 6, 3, 7);
+        const F4 valueA = __builtin_shufflevector(a01, a23, 0, 1, 4, 5), riseA = __builtin_shufflevector(a01, a23, 2, 3, 6, 7);
+        const F4 valueB = __builtin_shufflevector(b01, b23, 0, 1, 4, 5), riseB = __builtin_shufflevector(b01, b23, 2, 3, 6, 7);
+        return {valueA + riseA * f, valueB + riseB * f};
+    }
+};
+
+// Unit vertex normals from the face normals around each vertex (width offsets
+// per vertex; Width > 0 fixes it at compile time). Four vertices at a time: their
+// sums side by side, then turned into x, y, z columns to normalise together.
+template <size_t Width>
+void sumFaceNormals(const float* __restrict face, const uint32_t* __restrict around, size_t width,
+                    float* __restrict nrm, size_t n) {
+    if constexpr (Width > 0) width = Width;
+    for (size_t i = 0; i < n; i += 4) {
+        F4 s0 = splat(0.0f), s1 = s0, s2 = s0, s3 = s0;
+        const uint32_t* list = around + i * width;
+        for (size_t k = 0; k < width; ++k) {
+            s0 += load4(face + list[k]);
+            s1 += load4(face + list[width + k]);
+            s2 += load4(face + list[2 * width + k]);
+            s3 += load4(face + list[3 * width + k]);
+        }
+        const F4 xy01 = __builtin_shufflevector(s0, s1, 0, 4, 1, 5), xy23 = __builtin_shufflevector(s2, s3, 0, 4, 1, 5);
+        const F4 zw01 = __builtin_shufflevector(s0, s1, 2, 6, 3, 7), zw23 = __builtin_shufflevector(s2, s3, 2, 6, 3, 7);
+        const F4 x = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
+        const F4 y = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
+        const F4 z = __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5);
+        const F4 l2 = x * x + y * y + z * z;
+        const F4 inv = l2 > 1e-20f ? rsqrt4(l2) : splat(0.0f);
+        storeColumns(nrm + 3 * i, x * inv, y * inv, z * inv);
+    }
+}
+
+} // namespace
+
+void ElasticMesh::CurveTable::bake(const rt::AnimationCurve& a, float newScaleA, const rt::AnimationCurve& b,
+                                   float newScaleB) {
+    if (baked && scaleA == newScaleA && scaleB == newScaleB && keysA == a.keys() && keysB == b.keys()) return;
+    keysA = a.keys(), keysB = b.keys();
+    scaleA = newScaleA, scaleB = newScaleB;
+    baked = true;
+    entries.resize(4 * (kCurveSteps + 1));
+    start = std::min(a.startTime(), b.startTime());
+    const float end = std::max(a.endTime(), b.endTime()), span = end - start;
+    // Curves of one key (or none) are one value everywhere.
+    stepsPerUnit = span > 0 ? float(kCurveSteps) / span : 0.0f;
+    for (size_t j = 0; j <= kCurveSteps; ++j) {
+        const float t = j == kCurveSteps ? end : start + span * (float(j) / float(kCurveSteps));
+        entries[4 * j] = a.evaluate(t) * scaleA;
+        entries[4 * j + 2] = b.evaluate(t) * scaleB;
+    }
+    for (size_t j = 0; j < kCurveSteps; ++j) {
+        entries[4 * j + 1] = entries[4 * j + 4] - entries[4 * j];
+        entries[4 * j + 3] = entries[4 * j + 6] - entries[4 * j + 2];
+    }
+    entries[4 * kCurveSteps + 1] = entries[4 * kCurveSteps + 3] = 0;
+}
+
 template <bool Uniform>
 void ElasticMesh::stepVertices(float dt) {
-    const int n = count_;
-    const float* __restrict cx = cx_.data();
-    const float* __restrict cy = cy_.data();
-    const float* __restrict cz = cz_.data();
+    const JellyParametersSO& p = params();
+    // The curves are read live from the shared tuning record; their tables follow edits.
+    springDampTable_.bake(p.springCurve(), p.springFactor(), p.dampingCurve(), p.dampingFactor());
+    const TableView springDampAt{springDampTable_.entries.data(), springDampTable_.start, springDampTable_.stepsPerUnit};
+
+    const size_t n = size_t(stride_);
     const float* __restrict ox = ox_.data();
     const float* __restrict oy = oy_.data();
     const float* __restrict oz = oz_.data();
+    const float* __restrict spring = spring_.data();
+    const float* __restrict damp = damp_.data();
     float* __restrict wx = wx_.data();
     float* __restrict wy = wy_.data();
     float* __restrict wz = wz_.data();
-    float* __restrict err = error_.data();
-
-    // Targets and their distances; branch-free, so it vectorises.
-    if constexpr (Uniform) {
-        Blend bl = blendOf(n > 0 ? stateIndex_[0] : 0.0f, stateCount_);
-        const size_t a = size_t(bl.a) * size_t(n), b = size_t(bl.b) * size_t(n);
-        const float t = bl.t;
-        const float* __restrict ax = sx_.data() + a;
-        const float* __restrict ay = sy_.data() + a;
-        const float* __restrict az = sz_.data() + a;
-        const float* __restrict bx = sx_.data() + b;
-        const float* __restrict by = sy_.data() + b;
-        const float* __restrict bz = sz_.data() + b;
-        for (int i = 0; i < n; ++i) {
-            float tx = ax[i] + (bx[i] - ax[i]) * t + ox[i];
-            float ty = ay[i] + (by[i] - ay[i]) * t + oy[i];
-            float tz = az[i] + (bz[i] - az[i]) * t + oz[i];
-            wx[i] = tx, wy[i] = ty, wz[i] = tz;
-            float dx = tx - cx[i], dy = ty - cy[i], dz = tz - cz[i];
-            err[i] = std::sqrt(dx * dx + dy * dy + dz * dz);
-        }
-    } else {
-        for (int i = 0; i < n; ++i) {
-            Vector3 w = ElasticVertex(*this, i).calculateWantedPosition();
-            wx[i] = w.x, wy[i] = w.y, wz[i] = w.z;
-            float dx = w.x - cx[i], dy = w.y - cy[i], dz = w.z - cz[i];
-            err[i] = std::sqrt(dx * dx + dy * dy + dz * dz);
-        }
-    }
-
-    // The two curves, read live from the shared tuning record.
-    const JellyParametersSO& p = params();
-    const rt::AnimationCurve& springCurve = p.springCurve();
-    const rt::AnimationCurve& dampingCurve = p.dampingCurve();
-    const float springScale = p.springFactor(), dampScale = p.dampingFactor();
-    const float* __restrict spring = spring_.data();
-    const float* __restrict damp = damp_.data();
-    float* __restrict k = k_.data();
-    float* __restrict c = c_.data();
-    for (int i = 0; i < n; ++i) {
-        float e = err[i];
-        k[i] = springCurve.evaluate(e) * springScale * spring[i] * dt;
-        c[i] = dampingCurve.evaluate(e) * dampScale * damp[i];
-    }
-
-    // Integrate: speed += d k dt; speed -= speed c; position += speed dt.
     float* __restrict px = cx_.data();
     float* __restrict py = cy_.data();
     float* __restrict pz = cz_.data();
     float* __restrict vx = vx_.data();
     float* __restrict vy = vy_.data();
     float* __restrict vz = vz_.data();
-    Vector3* __restrict out = positions_.data();
-    for (int i = 0; i < n; ++i) {
-        float sx = vx[i] + (wx[i] - px[i]) * k[i];
-        float sy = vy[i] + (wy[i] - py[i]) * k[i];
-        float sz = vz[i] + (wz[i] - pz[i]) * k[i];
-        sx -= sx * c[i], sy -= sy * c[i], sz -= sz * c[i];
-        vx[i] = sx, vy[i] = sy, vz[i] = sz;
-        float qx = px[i] + sx * dt, qy = py[i] + sy * dt, qz = pz[i] + sz * dt;
-        px[i] = qx, py[i] = qy, pz[i] = qz;
-        out[i] = Vector3(qx, qy, qz);
+    float* __restrict out = &positions_.data()->x;
+
+    // The shapes of the one blend (uniform), else every wanted position first.
+    Blend bl{0, 0, 0};
+    if constexpr (Uniform) bl = blendOf(count_ > 0 ? stateIndex_[0] : 0.0f, stateCount_);
+    else
+        for (int i = 0; i < count_; ++i) {
+            Vector3 w = ElasticVertex(*this, i).calculateWantedPosition();
+            wx[i] = w.x, wy[i] = w.y, wz[i] = w.z;
+        }
+    const size_t a = size_t(bl.a) * n, b = size_t(bl.b) * n;
+    const F4 t = splat(bl.t), step = splat(dt);
+    const float* __restrict ax = sx_.data() + a;
+    const float* __restrict ay = sy_.data() + a;
+    const float* __restrict az = sz_.data() + a;
+    const float* __restrict bx = sx_.data() + b;
+    const float* __restrict by = sy_.data() + b;
+    const float* __restrict bz = sz_.data() + b;
+
+    // One pass: target, distance, spring and damper from the tables, then
+    // speed += d k dt; speed -= speed c; position += speed dt.
+    for (size_t i = 0; i < n; i += 4) {
+        F4 tx, ty, tz;
+        if constexpr (Uniform) {
+            const F4 x0 = load4(ax + i), y0 = load4(ay + i), z0 = load4(az + i);
+            tx = x0 + (load4(bx + i) - x0) * t + load4(ox + i);
+            ty = y0 + (load4(by + i) - y0) * t + load4(oy + i);
+            tz = z0 + (load4(bz + i) - z0) * t + load4(oz + i);
+            store4(wx + i, tx), store4(wy + i, ty), store4(wz + i, tz);
+        } else {
+            tx = load4(wx + i), ty = load4(wy + i), tz = load4(wz + i);
+        }
+        const F4 cx = load4(px + i), cy = load4(py + i), cz = load4(pz + i);
+        const F4 dx = tx - cx, dy = ty - cy, dz = tz - cz;
+        const F4 e = sqrt4(dx * dx + dy * dy + dz * dz);
+        const TableView::Values curves = springDampAt(e);
+        const F4 k = curves.a * load4(spring + i) * step;
+        const F4 c = curves.b * load4(damp + i);
+        F4 sx = load4(vx + i) + dx * k, sy = load4(vy + i) + dy * k, sz = load4(vz + i) + dz * k;
+        sx -= sx * c, sy -= sy * c, sz -= sz * c;
+        store4(vx + i, sx), store4(vy + i, sy), store4(vz + i, sz);
+        const F4 qx = cx + sx * step, qy = cy + sy * step, qz = cz + sz * step;
+        store4(px + i, qx), store4(py + i, qy), store4(pz + i, qz);
+        storeColumns(out + 3 * i, qx, qy, qz);
     }
 }
 
 void ElasticMesh::recalculateNormals() {
     // Area-weighted face normals, then each vertex sums the faces around it (a
     // gather through the precomputed adjacency, no scattered writes). Clockwise
-    // triangles seen from outside, so (b - a) x (c - a) points out.
-    const float* __restrict px = cx_.data();
-    const float* __restrict py = cy_.data();
-    const float* __restrict pz = cz_.data();
-    const uint32_t* __restrict tri = triangles_.data();
-    float* __restrict fx = faceX_.data();
-    float* __restrict fy = faceY_.data();
-    float* __restrict fz = faceZ_.data();
-    const size_t faces = triangles_.size() / 3;
+    // triangles seen from outside, so (b - a) x (c - a) points out. A position is
+    // read as 4 floats: the fourth (the next vertex's x, or the spare entry's) is
+    // carried along and never used.
+    static_assert(sizeof(Vector3) == 3 * sizeof(float));
+    const float* __restrict pos = &positions_.data()->x;
+    const uint32_t* __restrict corner = cornerOffsets_.data();
+    float* __restrict face = faceNormals_.data();
+    const size_t faces = cornerOffsets_.size() / 3;
     for (size_t f = 0; f < faces; ++f) {
-        const uint32_t a = tri[3 * f], b = tri[3 * f + 1], c = tri[3 * f + 2];
-        const float ux = px[b] - px[a], uy = py[b] - py[a], uz = pz[b] - pz[a];
-        const float vx = px[c] - px[a], vy = py[c] - py[a], vz = pz[c] - pz[a];
-        fx[f] = uy * vz - uz * vy;
-        fy[f] = uz * vx - ux * vz;
-        fz[f] = ux * vy - uy * vx;
+        const F4 pa = load4(pos + corner[3 * f]);
+        const F4 u = load4(pos + corner[3 * f + 1]) - pa;
+        const F4 v = load4(pos + corner[3 * f + 2]) - pa;
+        // u x v = (u * v.yzx - u.yzx * v).yzx
+        const F4 w = u * __builtin_shufflevector(v, v, 1, 2, 0, 3) - __builtin_shufflevector(u, u, 1, 2, 0, 3) * v;
+        store4(face + 4 * f, __builtin_shufflevector(w, w, 1, 2, 0, 3));
     }
-    const uint32_t* __restrict around = vertexFaces_.data();
-    const size_t width = size_t(facesPerVertex_);
-    Vector3* __restrict nrm = normals_.data();
-    for (size_t i = 0, n = size_t(count_); i < n; ++i) {
-        float x = 0, y = 0, z = 0;
-        const uint32_t* list = around + i * width;
-        for (size_t k = 0; k < width; ++k) x += fx[list[k]], y += fy[list[k]], z += fz[list[k]];
-        const float l2 = x * x + y * y + z * z;
-        const float s = l2 > 1e-20f ? 1.0f / std::sqrt(l2) : 0.0f;
-        nrm[i] = Vector3(x * s, y * s, z * s);
+    // The usual icosphere width gets a fully unrolled gather.
+    if (facesPerVertex_ == 6) sumFaceNormals<6>(face, faceOffsets_.data(), 6, &normals_.data()->x, size_t(stride_));
+    else sumFaceNormals<0>(face, faceOffsets_.data(), size_t(facesPerVertex_), &normals_.data()->x, size_t(stride_));
+}
+
+void ElasticMesh::speedEffect(float speed) {
+    const JellyParametersSO& p = params();
+    const float amplitude = lerp(p.speedEffectAmplitude().x, p.speedEffectAmplitude().y, speed);
+    const float wave = std::sin(rt::Time::time() * p.speedEffectFrequency()) + 1.0f;
+    const F4 scale = splat(amplitude * wave), factor = splat(p.speedEffectCurveFactor());
+    leanTable_.bake(p.speedEffectCurve(), 1.0f, p.speedEffectCurve(), 1.0f);
+    const TableView leanAt{leanTable_.entries.data(), leanTable_.start, leanTable_.stepsPerUnit};
+    const float* __restrict y = cy_.data();
+    float* __restrict ox = ox_.data();
+    float* __restrict oy = oy_.data();
+    float* __restrict oz = oz_.data();
+    for (size_t i = 0; i < size_t(stride_); i += 4) {
+        store4(ox + i, splat(0.0f));
+        store4(oy + i, splat(0.0f));
+        store4(oz + i, leanAt(load4(y + i) * factor).a * scale);
     }
 }
 
@@ -368,19 +509,6 @@ void ElasticMesh::simulate(float frameTime) {
 
 void ElasticMesh::update() {
     if (count_ > 0) simulate(rt::Time::deltaTime());
-}
-
-void ElasticMesh::speedEffect(float speed) {
-    const JellyParametersSO& p = params();
-    const float amplitude = lerp(p.speedEffectAmplitude().x, p.speedEffectAmplitude().y, speed);
-    const float wave = std::sin(rt::Time::time() * p.speedEffectFrequency()) + 1.0f;
-    const float scale = amplitude * wave, factor = p.speedEffectCurveFactor();
-    const rt::AnimationCurve& curve = p.speedEffectCurve();
-    for (int i = 0; i < count_; ++i) {
-        ox_[size_t(i)] = 0;
-        oy_[size_t(i)] = 0;
-        oz_[size_t(i)] = curve.evaluate(cy_[size_t(i)] * factor) * scale;
-    }
 }
 
 void ElasticMesh::jumpEffect(float factor) {

@@ -141,26 +141,44 @@ private:
     std::shared_ptr<rt::Mesh> currentMesh_;
 
     int count_ = 0;
+    int stride_ = 0;  // count_ rounded up to whole blocks of four vertices
     int stateCount_ = 0;
-    // Per vertex, one array per coordinate.
+    // Per vertex (stride_ entries), one array per coordinate.
     std::vector<float> cx_, cy_, cz_;  // current position
     std::vector<float> wx_, wy_, wz_;  // wanted position
     std::vector<float> vx_, vy_, vz_;  // speed
     std::vector<float> ox_, oy_, oz_;  // custom offset
     std::vector<float> spring_, damp_;
     std::vector<float> stateIndex_;
-    // Per shape s, entries [s * count_, (s + 1) * count_).
+    // Per shape s, entries [s * stride_, s * stride_ + count_).
     std::vector<float> sx_, sy_, sz_;
     std::vector<rt::Vector3> stateNormals_;
     // Every vertex has the same shape index (the usual case): the step blends one pair.
     bool uniformState_ = true;
-    // Scratch of the frame step and normals, sized at init.
-    std::vector<float> error_, k_, c_;
+    // Two tuning curves sampled in equal steps over the span of both (linear in
+    // between, held outside), so the per-vertex loops read them without branches
+    // and with one load per vertex. Baked again only when a curve's keys or
+    // scale change.
+    struct CurveTable {
+        std::vector<rt::Keyframe> keysA, keysB;
+        float scaleA = 0, scaleB = 0;
+        bool baked = false;
+        float start = 0, stepsPerUnit = 0;
+        // Per step 4 floats: each curve's value there and rise to the next step.
+        std::vector<float> entries;
+        void bake(const rt::AnimationCurve& a, float scaleA, const rt::AnimationCurve& b, float scaleB);
+    };
+    CurveTable springDampTable_, leanTable_;
+
+    // Output of the frame step in the live mesh's layout: stride_ normals and
+    // stride_ + 1 positions (the normals pass reads each position as 4 floats).
     std::vector<rt::Vector3> positions_, normals_;
-    std::vector<uint32_t> triangles_;
-    // Face normals (one spare that stays zero) and the faces around each vertex.
-    std::vector<float> faceX_, faceY_, faceZ_;
-    std::vector<uint32_t> vertexFaces_;
+    // Per triangle corner, its vertex's offset in the positions' floats.
+    std::vector<uint32_t> cornerOffsets_;
+    // Face normals as 4 floats (one spare face that stays zero) and, per vertex,
+    // the offsets of the faces around it in those floats.
+    std::vector<float> faceNormals_;
+    std::vector<uint32_t> faceOffsets_;
     int facesPerVertex_ = 0;
 
     FIELDS(_jellyParams, _meshRenderer)
