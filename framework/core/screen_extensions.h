@@ -17,28 +17,17 @@ void setAlpha(Graphic& graphic, float alpha) {
 // Uniform local scale of the component's object.
 inline void setScale(rt::Component& rect, float scale) { rect.transform().setLocalScale({scale, scale, scale}); }
 
-// Set one coordinate of the world position; return its previous value.
-inline float setX(rt::Component& rect, float value) {
+// Set one coordinate (0 x, 1 y, 2 z) of the world position; return its previous value.
+inline float setAxis(rt::Component& rect, int axis, float value) {
     auto p = rect.transform().position();
-    float old = p.x;
-    p.x = value;
+    float old = p[axis];
+    p[axis] = value;
     rect.transform().setPosition(p);
     return old;
 }
-inline float setY(rt::Component& rect, float value) {
-    auto p = rect.transform().position();
-    float old = p.y;
-    p.y = value;
-    rect.transform().setPosition(p);
-    return old;
-}
-inline float setZ(rt::Component& rect, float value) {
-    auto p = rect.transform().position();
-    float old = p.z;
-    p.z = value;
-    rect.transform().setPosition(p);
-    return old;
-}
+inline float setX(rt::Component& rect, float value) { return setAxis(rect, 0, value); }
+inline float setY(rt::Component& rect, float value) { return setAxis(rect, 1, value); }
+inline float setZ(rt::Component& rect, float value) { return setAxis(rect, 2, value); }
 
 // The T on the child's object, added when there is none.
 template <class T>

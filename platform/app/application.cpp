@@ -32,17 +32,6 @@ double median(std::vector<double> v) {
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-// The simulation's share of a frame: everything but the render stage, which
-// measures itself.
-struct FrameTimer : FrameSystem {
-    Clock::time_point renderStart;
-    double renderMs = 0;
-    void frameStage(FrameStage stage) override {
-        if (stage == FrameStage::Render) renderStart = Clock::now();
-        if (stage == FrameStage::EndOfFrame) renderMs = msSince(renderStart);
-    }
-};
-
 } // namespace
 
 Backend* currentBackend() { return gBackend; }
@@ -92,7 +81,6 @@ int runApplication(const AppOptions& options, const GameHooks& hooks) {
     std::unique_ptr<AudioDevice> audio = std::make_unique<AudioDevice>(
         options.headless || options.noRender ? AudioOutput::null() : AudioOutput::system());
 
-    FrameTimer& timer = runtime.system<FrameTimer>();
     std::vector<double> simMs, renderMs;
     auto runFrames = [&] {
         if (hooks.start) hooks.start(options);
@@ -107,8 +95,10 @@ int runApplication(const AppOptions& options, const GameHooks& hooks) {
             auto tickStart = Clock::now();
             runtime.tick();
             double tickMs = msSince(tickStart);
-            simMs.push_back(tickMs - timer.renderMs);
-            renderMs.push_back(timer.renderMs);
+            // The simulation's share is everything but drawing.
+            double drawMs = Graphics::lastFrameStats().milliseconds;
+            simMs.push_back(tickMs - drawMs);
+            renderMs.push_back(drawMs);
 
             if (runtime.quitRequested() || !fatal.empty()) quit = true;
             if (options.frames && runtime.frameCount() >= *options.frames) quit = true;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <stdexcept>
+#include <chrono>
 
 namespace rt {
 namespace {
@@ -208,8 +209,10 @@ void Graphics::renderFrame() {
     State& s = S();
     if (!s.enabled) {
         s.queued.clear();
+        s.stats = {};
         return;
     }
+    const auto started = std::chrono::steady_clock::now();
     s.stats = {};
     for (Camera* cam : Camera::allCameras()) renderCamera(*cam);
     s.queued.clear();
@@ -227,6 +230,7 @@ void Graphics::renderFrame() {
         path.swap(s.screenshotPath);
         saveScreenshot(path);
     }
+    s.stats.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 }
 
 void Graphics::renderCamera(Camera& cam) {

@@ -66,26 +66,10 @@ private:
 
 namespace detail {
 
-template <class T> struct TweenValue;
-template <> struct TweenValue<float> {
-    static float lerp(float a, float b, float t) { return a + (b - a) * t; }
-    static float add(float a, float b) { return a + b; }
-};
-template <> struct TweenValue<Vector2> {
-    static Vector2 lerp(Vector2 a, Vector2 b, float t) { return a + (b - a) * t; }
-    static Vector2 add(Vector2 a, Vector2 b) { return a + b; }
-};
-template <> struct TweenValue<Vector3> {
-    static Vector3 lerp(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
-    static Vector3 add(Vector3 a, Vector3 b) { return a + b; }
-};
-template <> struct TweenValue<Vector4> {
-    static Vector4 lerp(Vector4 a, Vector4 b, float t) { return a + (b - a) * t; }
-    static Vector4 add(Vector4 a, Vector4 b) { return a + b; }
-};
-template <> struct TweenValue<Color> {
-    static Color lerp(Color a, Color b, float t) { return a + (b - a) * t; }
-    static Color add(Color a, Color b) { return a + b; }
+// Linear values (float, vectors, colours) interpolate and add componentwise.
+template <class T> struct TweenValue {
+    static T lerp(const T& a, const T& b, float t) { return a + (b - a) * t; }
+    static T add(const T& a, const T& b) { return a + b; }
 };
 template <> struct TweenValue<Quaternion> {
     // Short way, and unclamped so overshooting curves overshoot the rotation too.
