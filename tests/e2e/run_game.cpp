@@ -1,4 +1,5 @@
 #include "run_game.h"
+#include "temp_dir.h"
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -29,13 +30,7 @@ RunResult runGame(const std::vector<std::string>& args) {
     return r;
 }
 
-std::string makeTempDir(const std::string& tag) {
-    std::string tmpl = "/tmp/jr-e2e-" + tag + "-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) return "/tmp";
-    return buf.data();
-}
+std::string makeTempDir(const std::string& tag) { return jrtest::makeTempDir("e2e-" + tag); }
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

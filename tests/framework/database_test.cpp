@@ -1,3 +1,4 @@
+#include "temp_dir.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -76,9 +77,7 @@ protected:
     void SetUp() override {
         rt::Log::setStderrEnabled(false);
         rt::Runtime::create({.fixedStep = true});
-        std::string pattern = (fs::temp_directory_path() / "jr-database-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = jrtest::makeTempDir("database");
         Storage::setDataPath(dir);
         data = std::make_shared<DataSO>();
         data->version = 100000;

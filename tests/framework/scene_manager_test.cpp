@@ -1,3 +1,4 @@
+#include "temp_dir.h"
 #include "framework/core/dispatcher.h"
 #include "framework/data/data_so.h"
 #include "framework/scenes/scene_manager.h"
@@ -56,9 +57,7 @@ const std::string REFUSED =
 class SceneManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "jr-scenemanager-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        root_ = jrtest::makeTempDir("scenemanager");
         rt::Log::setStderrEnabled(false);
         rt::Runtime::create({.fixedStep = true});
         rt::Assets::setRoot(root_);

@@ -1,3 +1,4 @@
+#include "temp_dir.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,9 +32,7 @@ protected:
     void SetUp() override {
         rt::Log::setStderrEnabled(false);
         rt::Runtime::create({.fixedStep = true});
-        std::string pattern = (fs::temp_directory_path() / "jr-levelflow-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = jrtest::makeTempDir("levelflow");
         rt::Storage::setDataPath(dir);
 
         progress = std::make_shared<DataSO>();

@@ -2,6 +2,7 @@
 // speed model, three shapes [SPHERE, CUBE, STAR] sharing a cube mesh, racers
 // with a body and a silhouette, ground segments, gates and turn triggers.
 #pragma once
+#include "temp_dir.h"
 #include <gtest/gtest.h>
 
 #include "framework/core/listener_helpers.h"
@@ -51,9 +52,7 @@ protected:
         rt::Graphics::useNullDevice();
         rt::Runtime::create({.fixedStep = true, .seed = 7});
         // A won level saves the progress: keep it in a folder of this test's own.
-        std::string pattern = (std::filesystem::temp_directory_path() / "jr-race-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dataDir = pattern;
+        dataDir = jrtest::makeTempDir("race");
         rt::Storage::setDataPath(dataDir);
 
         auto& race = rt::GameObject::create("Race");

@@ -1,6 +1,7 @@
 // The game's screens, built from the shipped interface template on the null
 // renderer: switching on the level events, the level label, taps on the real
 // buttons through the scripted pointer, and the widgets' placement rules.
+#include "temp_dir.h"
 #include "framework/core/dispatcher.h"
 #include "framework/core/listener_helpers.h"
 #include "framework/data/data_so.h"
@@ -344,9 +345,7 @@ protected:
     void SetUp() override {
         ScreensTest::SetUp();
         namespace fs = std::filesystem;
-        std::string pattern = (fs::temp_directory_path() / "jr-screens-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = jrtest::makeTempDir("screens");
         fs::create_directories(dir / "scenes");
         fs::create_directories(dir / "templates" / "ui");
         fs::copy_file(fs::path(JR_SOURCE_DIR) / "assets/templates/ui/game_ui.json", dir / "templates/ui/game_ui.json");

@@ -1,3 +1,4 @@
+#include "temp_dir.h"
 #include "framework/core/dispatcher.h"
 #include "framework/data/data_so.h"
 #include "framework/data/database.h"
@@ -27,9 +28,7 @@ namespace {
 class MenuSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "jr-menuscene-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = jrtest::makeTempDir("menuscene");
         const fs::path shipped = fs::path(JR_SOURCE_DIR) / "assets";
         fs::create_directories(fs::path(dir) / "assets" / "scenes");
         fs::create_directories(fs::path(dir) / "data");

@@ -1,3 +1,4 @@
+#include "temp_dir.h"
 #include "framework/core/dispatcher.h"
 #include "game/app/analytics.h"
 #include "game/app/application_initializer.h"
@@ -25,9 +26,7 @@ namespace {
 class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "jr-startup-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = jrtest::makeTempDir("startup");
         rt::Log::setStderrEnabled(false);
         rt::Runtime::create({.fixedStep = true});
         rt::Assets::setRoot(dir);

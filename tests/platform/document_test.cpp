@@ -1,3 +1,4 @@
+#include "temp_dir.h"
 #include "platform/assets/assets.h"
 #include "platform/assets/document.h"
 #include "platform/assets/type_registry.h"
@@ -80,9 +81,7 @@ const bool blobLoader = [] {
 class DocumentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "jr-docs-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        root_ = jrtest::makeTempDir("docs");
         Runtime::create({.fixedStep = true});
         Assets::setRoot(root_);
         awakeCount = 0;

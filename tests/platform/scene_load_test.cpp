@@ -1,3 +1,4 @@
+#include "temp_dir.h"
 #include "platform/assets/assets.h"
 #include "platform/assets/type_registry.h"
 #include "platform/log/log.h"
@@ -42,9 +43,7 @@ namespace {
 class SceneLoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "jr-scenes-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        root_ = jrtest::makeTempDir("scenes");
         Log::setStderrEnabled(false);
         Runtime::create({.fixedStep = true});
         Assets::setRoot(root_);

@@ -1,3 +1,4 @@
+#include "temp_dir.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,9 +27,7 @@ namespace {
 class StorageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "jr-storage-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = jrtest::makeTempDir("storage");
         Storage::setDataPath(dir);
     }
     void TearDown() override {
