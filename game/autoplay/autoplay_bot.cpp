@@ -68,6 +68,7 @@ std::optional<float> AutoplayBot::chooseIndex(const Obstacle& gate, const Player
 
 void AutoplayBot::onNewLevel(LevelGenerator& generator) {
     generator_ = &generator;
+    manager_.reset();
     plannedFor_.reset();
     metGates_.clear();
     crashedGates_.clear();
@@ -80,7 +81,9 @@ void AutoplayBot::onNewLevel(LevelGenerator& generator) {
 
 void AutoplayBot::beforeFrame() {
     if (finished_) return;
-    auto* generator = findObjectOfType<LevelGenerator>();
+    // The scene's objects are looked up once per level, not every frame.
+    LevelGenerator* generator = generator_.get();
+    if (!generator) generator = findObjectOfType<LevelGenerator>();
     if (!generator) {
         // The menu scene: its play button leads into the game.
         if (Runtime::current().activeScene().name() == "MainMenuScene" && ScriptedInput::instance().idle()) {
@@ -92,7 +95,8 @@ void AutoplayBot::beforeFrame() {
     if (!generator->player()) return;  // not built yet
     if (generator != generator_.get()) onNewLevel(*generator);
 
-    auto* manager = findObjectOfType<LevelManager>();
+    LevelManager* manager = manager_.get();
+    if (!manager) manager_ = manager = findObjectOfType<LevelManager>();
     Player& player = *generator->player();
     JellyRacer* racer = player.jellyRacer();
     if (!manager || !racer) return;

@@ -15,6 +15,7 @@
 
 class JellyRacer;
 class LevelGenerator;
+class LevelManager;
 class Obstacle;
 class Player;
 
@@ -58,6 +59,7 @@ private:
     float missRate_;
     std::optional<int> levels_;
     rt::Ref<LevelGenerator> generator_;
+    rt::Ref<LevelManager> manager_;
     rt::Ref<Obstacle> plannedFor_;
     std::set<uint64_t> metGates_;
     std::set<uint64_t> crashedGates_;
