@@ -30,9 +30,8 @@ void UIProgressBar::update() {
     // Looked up without the singleton's "not instantiated" line: the bar lives
     // in scenes (and tests) that build their level later or never.
     if (!generator_) {
-        auto found = rt::findObjectsOfType<LevelGenerator>();
-        if (found.empty()) return;
-        generator_ = found.front();
+        generator_ = rt::findObjectOfType<LevelGenerator>();
+        if (!generator_) return;
     }
     LevelGenerator* generator = generator_.get();
     Player* player = generator->player();
