@@ -7,7 +7,8 @@
 #include <memory>
 
 int main(int argc, char** argv) {
-    std::unique_ptr<AutoplayBot> bot;
+    // Static: in the browser the frames run after main has returned.
+    static std::unique_ptr<AutoplayBot> bot;
     rt::GameHooks hooks;
     hooks.start = [&](const rt::AppOptions& options) {
         if (options.autoplay) bot = std::make_unique<AutoplayBot>(options.botMissRate, options.levels);

@@ -7,21 +7,12 @@
 #include "platform/assets/type_registry.h"
 #include "platform/log/log.h"
 #include "platform/runtime/runtime.h"
-#include <charconv>
+#include "platform/math/float_text.h"
 #include <stdexcept>
 
 using namespace TolvarLib;
 
 RT_REGISTER_COMPONENT(Enemy)
-
-namespace {
-// Shortest text that reads back as the same float.
-std::string floatText(float v) {
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-    return std::string(buffer, result.ptr);
-}
-} // namespace
 
 float Enemy::totalMoveDistance() const {
     JellyRacer* racer = _jellyRacer.get();
@@ -59,7 +50,7 @@ void Enemy::reactObstackle(Obstacle*) {
     float enemyDistance = totalMoveDistance();
     float roadLength = generator ? generator->roadLength() : 0.0f;
     float wanted = _enemyWantedDistance.evaluate(playerDistance / roadLength) * _enemyWantedDistanceFactor;
-    rt::Log::info("wantedDistance: " + floatText(wanted));
+    rt::Log::info("wantedDistance: " + rt::shortestFloatText(wanted));
     if (enemyDistance > playerDistance + wanted)
         playBad();
     else

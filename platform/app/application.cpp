@@ -1,7 +1,7 @@
 #include "platform/app/application.h"
 #include "platform/app/backend_input.h"
 #include "platform/audio/audio_device.h"
-#include "platform/backend/sdl/sdl_backend.h"
+#include "platform/backend/backend.h"
 #include "platform/gl/gl_device.h"
 #include "platform/log/log.h"
 #include "platform/render/graphics.h"
@@ -15,6 +15,10 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <cstdlib>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 namespace rt {
 
@@ -32,97 +36,163 @@ double median(std::vector<double> v) {
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
+#ifdef __EMSCRIPTEN__
+// Tells the page how the run ended: the summary as window.jellyRaceSummary (and on the
+// console), then the status and error for the page to show.
+void reportBrowserRunEnded(const AppOptions& options, int status, const std::string& error) {
+    std::string summary;
+    if (!options.summary.empty() && Storage::exists(options.summary)) summary = Storage::readAllText(options.summary);
+    EM_ASM(
+        {
+            var summary = UTF8ToString($0);
+            if (summary) {
+                window.jellyRaceSummary = JSON.parse(summary);
+                console.log('jelly-race summary: ' + JSON.stringify(window.jellyRaceSummary));
+            }
+            if (Module.onRunEnded) Module.onRunEnded($1, UTF8ToString($2));
+        },
+        summary.c_str(), status, error.c_str());
+}
+#endif
+
 } // namespace
 
 Backend* currentBackend() { return gBackend; }
 
-int runApplication(const AppOptions& options, const GameHooks& hooks) {
-    if (!options.dataDir.empty()) {
-        Storage::createDirectories(options.dataDir);
-        Storage::setDataPath(options.dataDir);
-    }
-    // The full log goes to a file in the data folder; the terminal gets warnings and errors.
-    auto logFile = std::make_shared<FileSink>(Storage::dataPath() + "/jelly-race.log");
-    Log::addSink(logFile);
-    Log::setMinimumLevel(LogLevel::Warning);
+namespace {
+
+// One run of the game: set up on construction, one frame per frame(), torn down by
+// finish(). The desktop loops over frames; the browser calls them from its animation
+// frames after main has returned, so the run keeps everything it needs itself.
+class ApplicationRun {
+public:
+    ApplicationRun(const AppOptions& options, const GameHooks& hooks);
+    ApplicationRun(const ApplicationRun&) = delete;
+    ApplicationRun& operator=(const ApplicationRun&) = delete;
+    // One frame (the first one starts the game): false when the run ends, normally or
+    // by a content error.
+    bool frame();
+    // Ends the run (devices closed in order), then throws the failure that ended it, if any.
+    int finish();
+    const AppOptions& options() const { return options_; }
+
+private:
+    bool step();
+
     struct LogFileGuard {
         std::shared_ptr<FileSink> sink;
-        ~LogFileGuard() { Log::removeSink(sink); Log::setMinimumLevel(LogLevel::Info); }
-    } logGuard{logFile};
-
-    Runtime& runtime = Runtime::create({.fixedStep = options.fixedStep, .seed = options.seed.value_or(0)});
-    // A scene that cannot be built is a content error: the run ends with its message.
-    std::string fatal;
-    SceneLoader::get().addFailed([&fatal](const std::string& error) {
-        if (fatal.empty()) fatal = error;
-    });
-
-    std::unique_ptr<SdlBackend> backend;
-    std::unique_ptr<BackendInput> backendInput;
-    if (!options.noRender) {
-        BackendConfig config;
-        config.width = options.width;
-        config.height = options.height;
-        config.headless = options.headless;
-        config.vsync = !options.headless && runtime.vSyncCount() > 0;
-        backend = std::make_unique<SdlBackend>(config);
-        gBackend = backend.get();
-        Graphics::setDevice(std::make_unique<GlDevice>());
-        Graphics::setScreenSize(backend->drawableWidth(), backend->drawableHeight());
-        Input::setScreenSize(backend->drawableWidth(), backend->drawableHeight());
-        backendInput = std::make_unique<BackendInput>(*backend);
-        Input::addSource(*backendInput);
-    } else {
-        Graphics::useNullDevice();
-        Graphics::setScreenSize(options.width, options.height);
-        Input::setScreenSize(options.width, options.height);
-        Graphics::setRenderingEnabled(false);
-    }
-    std::unique_ptr<AudioDevice> audio = std::make_unique<AudioDevice>(
-        options.headless || options.noRender ? AudioOutput::null() : AudioOutput::system());
-
-    std::vector<double> simMs, renderMs;
-    auto runFrames = [&] {
-        if (hooks.start) hooks.start(options);
-        bool quit = false;
-        while (!quit) {
-            auto frameStart = Clock::now();
-            if (backend) {
-                backend->pollEvents();
-                if (backend->quitRequested()) break;
-            }
-            if (hooks.beforeFrame) hooks.beforeFrame();
-            auto tickStart = Clock::now();
-            runtime.tick();
-            double tickMs = msSince(tickStart);
-            // The simulation's share is everything but drawing.
-            double drawMs = Graphics::lastFrameStats().milliseconds;
-            simMs.push_back(tickMs - drawMs);
-            renderMs.push_back(drawMs);
-
-            if (runtime.quitRequested() || !fatal.empty()) quit = true;
-            if (options.frames && runtime.frameCount() >= *options.frames) quit = true;
-            if (options.seconds && runtime.time() >= *options.seconds) quit = true;
-            if (hooks.finished && hooks.finished()) quit = true;
-
-            if (backend) {
-                if (quit && !options.screenshot.empty()) Graphics::saveScreenshot(options.screenshot);
-                backend->swapBuffers();
-                // Pace to the target frame rate when nothing else does (no vsync, real time).
-                int fps = runtime.targetFrameRate();
-                if (!options.fixedStep && !options.headless && fps > 0 && !backend->vsync()) {
-                    double budget = 1000.0 / fps, spent = msSince(frameStart);
-                    if (spent < budget) backend->sleepSeconds((budget - spent) / 1000.0);
-                }
+        ~LogFileGuard() {
+            if (sink) {
+                Log::removeSink(sink);
+                Log::setMinimumLevel(LogLevel::Info);
             }
         }
     };
+    AppOptions options_;
+    GameHooks hooks_;
+    LogFileGuard logGuard_;
+    Runtime* runtime_ = nullptr;
+    std::string fatal_;
+    std::unique_ptr<Backend> backend_;
+    std::unique_ptr<BackendInput> backendInput_;
+    std::unique_ptr<AudioDevice> audio_;
+    std::vector<double> simMs_, renderMs_;
+    bool started_ = false;
+};
+
+ApplicationRun::ApplicationRun(const AppOptions& options, const GameHooks& hooks) : options_(options), hooks_(hooks) {
+    if (!options_.dataDir.empty()) {
+        Storage::createDirectories(options_.dataDir);
+        Storage::setDataPath(options_.dataDir);
+    }
+    // The full log goes to a file in the data folder; the terminal gets warnings and errors.
+    logGuard_.sink = std::make_shared<FileSink>(Storage::dataPath() + "/jelly-race.log");
+    Log::addSink(logGuard_.sink);
+    Log::setMinimumLevel(LogLevel::Warning);
+
+    Runtime& runtime = Runtime::create({.fixedStep = options_.fixedStep, .seed = options_.seed.value_or(0)});
+    runtime_ = &runtime;
+    // A scene that cannot be built is a content error: the run ends with its message.
+    SceneLoader::get().addFailed([this](const std::string& error) {
+        if (fatal_.empty()) fatal_ = error;
+    });
+
+    if (!options_.noRender) {
+        BackendConfig config;
+        config.width = options_.width;
+        config.height = options_.height;
+        config.headless = options_.headless;
+        config.vsync = !options_.headless && runtime.vSyncCount() > 0;
+        backend_ = createBackend(config);
+        gBackend = backend_.get();
+        Graphics::setDevice(std::make_unique<GlDevice>());
+        Graphics::setScreenSize(backend_->drawableWidth(), backend_->drawableHeight());
+        Input::setScreenSize(backend_->drawableWidth(), backend_->drawableHeight());
+        backendInput_ = std::make_unique<BackendInput>(*backend_);
+        Input::addSource(*backendInput_);
+    } else {
+        Graphics::useNullDevice();
+        Graphics::setScreenSize(options_.width, options_.height);
+        Input::setScreenSize(options_.width, options_.height);
+        Graphics::setRenderingEnabled(false);
+    }
+    audio_ = std::make_unique<AudioDevice>(options_.headless || options_.noRender ? AudioOutput::null()
+                                                                                  : AudioOutput::system());
+}
+
+bool ApplicationRun::frame() {
     try {
-        runFrames();
+        if (!started_) {
+            started_ = true;
+            if (hooks_.start) hooks_.start(options_);
+        }
+        return step();
     } catch (const std::exception& e) {
         // Ends the run cleanly (devices closed in order) before the failure is reported.
-        fatal = e.what();
+        fatal_ = e.what();
+        return false;
     }
+}
+
+bool ApplicationRun::step() {
+    Runtime& runtime = *runtime_;
+    const AppOptions& options = options_;
+    bool quit = false;
+    auto frameStart = Clock::now();
+    if (backend_) {
+        backend_->pollEvents();
+        if (backend_->quitRequested()) return false;
+    }
+    if (hooks_.beforeFrame) hooks_.beforeFrame();
+    auto tickStart = Clock::now();
+    runtime.tick();
+    double tickMs = msSince(tickStart);
+    // The simulation's share is everything but drawing.
+    double drawMs = Graphics::lastFrameStats().milliseconds;
+    simMs_.push_back(tickMs - drawMs);
+    renderMs_.push_back(drawMs);
+
+    if (runtime.quitRequested() || !fatal_.empty()) quit = true;
+    if (options.frames && runtime.frameCount() >= *options.frames) quit = true;
+    if (options.seconds && runtime.time() >= *options.seconds) quit = true;
+    if (hooks_.finished && hooks_.finished()) quit = true;
+
+    if (backend_) {
+        if (quit && !options.screenshot.empty()) Graphics::saveScreenshot(options.screenshot);
+        backend_->swapBuffers();
+        // Pace to the target frame rate when nothing else does (no vsync, real time).
+        int fps = runtime.targetFrameRate();
+        if (!options.fixedStep && !options.headless && fps > 0 && !backend_->vsync()) {
+            double budget = 1000.0 / fps, spent = msSince(frameStart);
+            if (spent < budget) backend_->sleepSeconds((budget - spent) / 1000.0);
+        }
+    }
+    return !quit;
+}
+
+int ApplicationRun::finish() {
+    Runtime& runtime = *runtime_;
+    const AppOptions& options = options_;
     if (options.noRender && !options.screenshot.empty())
         Log::warning("--screenshot ignored with --no-render: nothing was drawn");
 
@@ -131,24 +201,68 @@ int runApplication(const AppOptions& options, const GameHooks& hooks) {
         Json s = Json::object();
         s["levels"] = Json::array();
         s["frames"] = runtime.frameCount();
-        s["sim_ms_per_frame"] = median(simMs);
-        s["render_ms_per_frame"] = median(renderMs);
+        s["sim_ms_per_frame"] = median(simMs_);
+        s["render_ms_per_frame"] = median(renderMs_);
         s["active_scene"] = runtime.activeScene().name();
         s["saved_level"] = nullptr;
-        if (hooks.summary) hooks.summary(s);
+        if (hooks_.summary) hooks_.summary(s);
         std::string text = s.dump(2) + "\n";
         Storage::writeAllText(options.summary, text);
     }
-    if (hooks.stop) hooks.stop();
+    if (hooks_.stop) hooks_.stop();
     KeyValueStore::save();
     Runtime::shutdown();
     RenderSettings::reset();
     Graphics::useNullDevice();  // free GL objects while the context still exists
-    audio.reset();
+    audio_.reset();
     gBackend = nullptr;
-    backend.reset();
-    if (!fatal.empty()) throw std::runtime_error(fatal);
+    backend_.reset();
+    if (!fatal_.empty()) throw std::runtime_error(fatal_);
     return 0;
+}
+
+#ifdef __EMSCRIPTEN__
+ApplicationRun* browserRun = nullptr;
+
+void browserFrame() {
+    static bool shown = false;
+    ApplicationRun& run = *browserRun;
+    if (run.frame()) {
+        if (!shown) {
+            shown = true;
+            EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
+        }
+        return;
+    }
+    emscripten_cancel_main_loop();
+    int status = 1;
+    std::string error;
+    try {
+        status = run.finish();
+    } catch (const std::exception& e) {
+        error = e.what();
+        std::cerr << "jelly-race: " << error << std::endl;
+    }
+    reportBrowserRunEnded(run.options(), status, error);
+    delete browserRun;
+    browserRun = nullptr;
+}
+#endif
+
+} // namespace
+
+int runApplication(const AppOptions& options, const GameHooks& hooks) {
+#ifdef __EMSCRIPTEN__
+    // The browser owns the loop: frames run on its animation frames once this returns.
+    browserRun = new ApplicationRun(options, hooks);
+    emscripten_set_main_loop(browserFrame, 0, 0);
+    return 0;
+#else
+    ApplicationRun run(options, hooks);
+    while (run.frame()) {
+    }
+    return run.finish();
+#endif
 }
 
 int applicationMain(int argc, char** argv, const GameHooks& hooks) {
@@ -164,10 +278,20 @@ int applicationMain(int argc, char** argv, const GameHooks& hooks) {
         std::cout << optionsUsage();
         return 0;
     }
+#ifdef __EMSCRIPTEN__
+    // The fonts are packaged with the build (the assets at /assets); the data folder is
+    // mounted from IndexedDB before the program starts.
+    ::setenv("JR_FONT_DIR", "/fonts", 0);
+    if (options.dataDir.empty()) options.dataDir = Storage::browserDataPath();
+    if (options.levels && options.summary.empty()) options.summary = "/tmp/jelly-race-summary.json";
+#endif
     try {
         return runApplication(options, hooks);
     } catch (const std::exception& e) {
         std::cerr << "jelly-race: " << e.what() << std::endl;
+#ifdef __EMSCRIPTEN__
+        reportBrowserRunEnded(options, 1, e.what());
+#endif
         return 1;
     }
 }

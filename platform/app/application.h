@@ -25,7 +25,10 @@ struct GameHooks {
 };
 
 // Returns the process exit status. Errors in content or assets end the run with
-// one line on standard error and a non-zero status.
+// one line on standard error and a non-zero status. In the browser it returns 0 at
+// once and the frames run on the page's animation frames: the hooks must not refer
+// to anything on the caller's stack. The run's end goes to the page (Module.onRunEnded,
+// and with --summary window.jellyRaceSummary).
 int runApplication(const AppOptions& options, const GameHooks& hooks);
 
 // The whole executable: parses argv, runs, maps failures to exit codes

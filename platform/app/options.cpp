@@ -8,10 +8,11 @@ namespace rt {
 
 namespace {
 
-long parseInt(const std::string& opt, const std::string& v, long lo, long hi) {
+// 64-bit everywhere: a seed reaches 4294967295, past a 32-bit long (the browser's).
+long long parseInt(const std::string& opt, const std::string& v, long long lo, long long hi) {
     errno = 0;
     char* end = nullptr;
-    long n = std::strtol(v.c_str(), &end, 10);
+    long long n = std::strtoll(v.c_str(), &end, 10);
     if (v.empty() || *end != '\0' || errno == ERANGE)
         throw OptionError(opt + ": '" + v + "' is not a whole number");
     if (n < lo || n > hi)
@@ -59,7 +60,7 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
             if (x == std::string::npos) throw OptionError("--size: '" + v + "' is not WIDTHxHEIGHT");
             o.width = static_cast<int>(parseInt(a, v.substr(0, x), 16, 8192));
             o.height = static_cast<int>(parseInt(a, v.substr(x + 1), 16, 8192));
-        } else if (a == "--seed") o.seed = static_cast<unsigned>(parseInt(a, value(), 0, 4294967295L));
+        } else if (a == "--seed") o.seed = static_cast<unsigned>(parseInt(a, value(), 0, 4294967295LL));
         else if (a == "--screenshot") {
             o.screenshot = value();
             if (o.screenshot.empty()) throw OptionError("--screenshot: needs a file name");

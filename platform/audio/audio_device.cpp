@@ -4,7 +4,10 @@
 #include "platform/log/log.h"
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#define JR_AL_LOOPBACK 1
+#endif
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -159,6 +162,13 @@ bool AudioDevice::openSystem(const std::string& name) {
 }
 
 void AudioDevice::openLoopback(int sampleRate) {
+#ifndef JR_AL_LOOPBACK
+    // The browser's OpenAL renders only to the page's audio: the null output is no device at all,
+    // and OpenAL ignores calls without a current context.
+    sampleRate_ = sampleRate;
+    deviceName_ = "none";
+    return;
+#else
     auto openLoop = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
     if (!openLoop || !supported) throw std::runtime_error("AudioDevice: this OpenAL has no loopback rendering (ALC_SOFT_loopback)");
@@ -180,6 +190,7 @@ void AudioDevice::openLoopback(int sampleRate) {
         device_ = nullptr;
         throw std::runtime_error("AudioDevice: cannot create an OpenAL context on the loopback device");
     }
+#endif
 }
 
 void AudioDevice::makeContext(const int* attributes) {
@@ -222,6 +233,7 @@ void AudioDevice::advance(double seconds) {
 
 void AudioDevice::renderFrames(size_t frames) {
     if (!loopback_) return;
+#ifdef JR_AL_LOOPBACK
     static auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     constexpr size_t kChunk = 4096;
     scratch_.resize(kChunk * kOutputChannels);
@@ -236,6 +248,7 @@ void AudioDevice::renderFrames(size_t frames) {
         renderedFrames_ += n;
         frames -= n;
     }
+#endif
 }
 
 void AudioDevice::writeWaveHeader() {

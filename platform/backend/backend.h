@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,5 +73,9 @@ protected:
     std::vector<BackendEvent> queue_;
     bool quit_ = false;
 };
+
+// The driver this build has: SdlBackend on the desktop, WebBackend in the browser.
+// Throws std::runtime_error naming what failed.
+std::unique_ptr<Backend> createBackend(const BackendConfig& config);
 
 } // namespace rt

@@ -1,6 +1,10 @@
 #include "platform/device/android_bridge.h"
 #include "platform/device/device.h"
+// The browser build has no SDL: its vibrator only records, as without a haptic device.
+#ifndef __EMSCRIPTEN__
 #include <SDL.h>
+#define JR_SDL_HAPTIC 1
+#endif
 #include <algorithm>
 #include <numeric>
 
@@ -95,7 +99,9 @@ Vibrator& Vibrator::get() {
 }
 
 Vibrator::~Vibrator() {
+#ifdef JR_SDL_HAPTIC
     if (haptic_) SDL_HapticClose(static_cast<SDL_Haptic*>(haptic_));
+#endif
 }
 
 bool Vibrator::hasVibrator() const { return Device::profile().hasVibrator; }
@@ -142,7 +148,9 @@ void Vibrator::cancel() {
     VibrationRequest r;
     r.kind = VibrationRequest::Kind::Cancel;
     record(std::move(r));
+#ifdef JR_SDL_HAPTIC
     if (haptic_) SDL_HapticRumbleStop(static_cast<SDL_Haptic*>(haptic_));
+#endif
 }
 
 void Vibrator::record(VibrationRequest request) {
@@ -152,6 +160,7 @@ void Vibrator::record(VibrationRequest request) {
 
 void Vibrator::openHaptic() {
     hapticProbed_ = true;
+#ifdef JR_SDL_HAPTIC
     if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) return;
     for (int i = 0; i < SDL_NumHaptics(); ++i) {
         SDL_Haptic* h = SDL_HapticOpen(i);
@@ -162,14 +171,17 @@ void Vibrator::openHaptic() {
         }
         SDL_HapticClose(h);
     }
+#endif
 }
 
 void Vibrator::rumble(float strength, int64_t milliseconds) {
     if (!rumbleEnabled_ || !Device::profile().hasVibrator || milliseconds <= 0) return;
     if (!hapticProbed_) openHaptic();
     if (!haptic_) return;
+#ifdef JR_SDL_HAPTIC
     SDL_HapticRumblePlay(static_cast<SDL_Haptic*>(haptic_), std::clamp(strength, 0.0f, 1.0f),
                          static_cast<Uint32>(std::min<int64_t>(milliseconds, 10000)));
+#endif
 }
 
 } // namespace rt::android

@@ -25,7 +25,18 @@
 // object itself lives, so prefer member functions or free functions.
 #pragma once
 #include "platform/runtime/runtime.h"
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// Older libc++ (the browser toolchain's) keeps the coroutine library under experimental.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::noop_coroutine;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+} // namespace std
+#endif
 #include <cstdint>
 #include <exception>
 #include <functional>

@@ -1,6 +1,5 @@
 #include "platform/storage/key_value_store.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/log/log.h"
+#include "platform/math/float_text.h"
 #include "platform/storage/storage.h"
 
 namespace rt {
@@ -68,10 +68,7 @@ std::map<std::string, Value> parseStore(const std::string& text) {
 // The shortest text that reads back as the same float, so the file shows 0.3, not 0.30000001.
 double floatForJson(float f) {
     if (!std::isfinite(f)) return 0.0;
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, f);
-    *res.ptr = '\0';
-    return std::strtod(buf, nullptr);
+    return std::strtod(shortestFloatText(f).c_str(), nullptr);
 }
 
 void load(StoreState& s) {

@@ -322,6 +322,7 @@ void Storage::durableWrite(const std::string& path, std::span<const std::uint8_t
     Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.fd < 0) fail("write", path, errno);
     if (::fsync(dir.fd) != 0 && errno != EINVAL && errno != ENOTSUP) fail("write", path, errno);
+    syncBrowserStorage();
 }
 
 void Storage::durableWriteText(const std::string& path, std::string_view text) { durableWrite(path, asBytes(text)); }

@@ -77,6 +77,13 @@ public:
     static int cleanTemporaryFiles(const std::string& folder);
     // ".<name>.tmp-<pid>-<n>"
     static bool isTemporaryFileName(std::string_view name);
+
+    // In the browser the data folder is this folder, kept in IndexedDB: loaded before the
+    // program starts (browser_storage.js) and saved back after every durable write, so a
+    // closed tab keeps progress. Saving runs in the background; a failure (a full quota)
+    // is logged and the game goes on. Elsewhere syncBrowserStorage does nothing.
+    static constexpr const char* browserDataPath() { return "/data"; }
+    static void syncBrowserStorage();
 };
 
 } // namespace rt

@@ -169,6 +169,8 @@ double SdlBackend::seconds() const {
     return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
 }
 
+std::unique_ptr<Backend> createBackend(const BackendConfig& config) { return std::make_unique<SdlBackend>(config); }
+
 void SdlBackend::sleepSeconds(double s) {
     if (s > 0) SDL_Delay(static_cast<Uint32>(s * 1000.0));
 }

@@ -1,0 +1,67 @@
+// The shell: checks what the game needs (WebGL 2, IndexedDB), shows the loading bar,
+// passes the address's options to the game and shows how the run ended.
+(function () {
+  var overlay = document.getElementById('overlay');
+  var message = document.getElementById('message');
+  var fill = document.getElementById('fill');
+  var notice = document.getElementById('notice');
+
+  function fail(text) {
+    overlay.classList.remove('hidden');
+    document.getElementById('bar').style.display = 'none';
+    message.textContent = text;
+    window.jellyRaceError = text;
+  }
+  function note(text) {
+    notice.textContent = text;
+    notice.style.display = 'block';
+  }
+
+  var probe = document.createElement('canvas').getContext('webgl2');
+  if (!probe) {
+    fail('Jelly Race needs WebGL 2, which this browser does not offer (or has turned off). ' +
+         'Try an up-to-date Chrome, Firefox or Safari.');
+    return;
+  }
+  if (!window.indexedDB) note('This browser keeps no site data here: your progress will not be saved.');
+
+  var options = window.jellyRaceOptions.fromQuery(location.search);
+  options.warnings.forEach(function (w) { console.warn(w); });
+
+  window.Module = {
+    arguments: options.args,
+    canvas: document.getElementById('canvas'),
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.warn(text); },
+    preRun: [function () {
+      for (var name in options.env) ENV[name] = options.env[name];
+    }],
+    setStatus: function (text) {
+      var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);
+      if (m) fill.style.width = Math.round(100 * Number(m[1]) / Number(m[2])) + '%';
+    },
+    onFirstFrame: function () {
+      window.jellyRaceFirstFrameMs = performance.now();
+      overlay.classList.add('hidden');
+    },
+    onStorageMissing: function () {
+      note('The browser refused its storage: your progress will not be saved.');
+    },
+    onRunEnded: function (status, error) {
+      window.jellyRaceExitStatus = status;
+      if (status !== 0) fail('The game stopped: ' + (error || 'status ' + status));
+    },
+    onAbort: function (what) { fail('The game stopped: ' + what); }
+  };
+  window.addEventListener('error', function (e) {
+    if (String(e.message).indexOf('WebAssembly') >= 0) fail('The game could not start: ' + e.message);
+  });
+
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    navigator.serviceWorker.register('sw.js').catch(function (e) { console.warn('jelly-race: no offline copy: ' + e); });
+  }
+  var script = document.createElement('script');
+  script.src = 'jelly-race.js';
+  script.onerror = function () { fail('The game files could not be loaded. Check the connection and reload.'); };
+  document.body.appendChild(script);
+})();
