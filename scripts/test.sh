@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-jr_install_deps
 preset=${JR_PRESET:-release}
+if [ "$preset" = clang ]; then jr_install_deps clang; else jr_install_deps; fi
 jr_build "$preset"
 ctest --preset "$preset" -j "${JR_JOBS:-$(nproc)}"

@@ -44,9 +44,11 @@ public:
         if constexpr (std::is_base_of_v<AssetRecord, T>) {
             auto record = loadRecord(path);
             auto typed = std::dynamic_pointer_cast<T>(record);
-            if (!typed)
-                throw DocumentError(displayPath(resolve(path + ".json")) + ": is a " + detail::typeName(typeid(*record)) +
+            if (!typed) {
+                const auto& found = *record;
+                throw DocumentError(displayPath(resolve(path + ".json")) + ": is a " + detail::typeName(typeid(found)) +
                                     ", not a " + detail::typeName(typeid(T)));
+            }
             return typed;
         } else {
             return std::static_pointer_cast<T>(loadErased(typeid(T), path));

@@ -19,7 +19,8 @@ namespace {
 std::string found(const Json& j) { return std::string("found ") + j.type_name(); }
 
 void checkKeys(const Json& o, const std::string& path, std::initializer_list<const char*> allowed) {
-    for (auto& [key, v] : o.items()) {
+    for (auto& item : o.items()) {
+        const std::string& key = item.key();
         if (!key.empty() && key[0] == '$') continue;
         if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }))
             fail(path + "." + key, "unknown key");
@@ -311,9 +312,10 @@ public:
         Json components = Json::array();
         for (auto& c : g.components()) {
             if (dynamic_cast<Transform*>(c.get())) continue;
-            const TypeRegistry::Entry* e = TypeRegistry::instance().find(std::type_index(typeid(*c)));
+            const Component& comp = *c;
+            const TypeRegistry::Entry* e = TypeRegistry::instance().find(std::type_index(typeid(comp)));
             if (!e || !e->makeComponent)
-                throw DocumentError("cannot copy '" + g.name() + "': component type " + detail::typeName(typeid(*c)) +
+                throw DocumentError("cannot copy '" + g.name() + "': component type " + detail::typeName(typeid(comp)) +
                                     " is not registered");
             Json fields = Json::object();
             FieldIO io(FieldIO::Mode::Write, fields, {}, this);

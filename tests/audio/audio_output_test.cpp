@@ -189,10 +189,10 @@ TEST(AudioOutput, BadSettingsThrow) {
     EXPECT_THROW(voice.setPitch(NAN), std::invalid_argument);
     voice.setVolume(3);
     EXPECT_EQ(voice.volume(), 1.0f);
-    EXPECT_THROW(AudioDevice(AudioOutput::waveFile("")), std::invalid_argument);
-    EXPECT_THROW(AudioDevice(AudioOutput::waveFile("/no/such/folder/x.wav")), std::runtime_error);
+    EXPECT_THROW(AudioDevice{AudioOutput::waveFile("")}, std::invalid_argument);
+    EXPECT_THROW(AudioDevice{AudioOutput::waveFile("/no/such/folder/x.wav")}, std::runtime_error);
     AudioDevice open(AudioOutput::null());
-    EXPECT_THROW(AudioDevice(AudioOutput::null()), std::logic_error);
+    EXPECT_THROW(AudioDevice{AudioOutput::null()}, std::logic_error);
 }
 
 } // namespace
