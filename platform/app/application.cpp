@@ -1,7 +1,9 @@
 #include "platform/app/application.h"
 #include "platform/app/backend_input.h"
+#include "platform/app/frame_pacer.h"
 #include "platform/audio/audio_device.h"
 #include "platform/backend/backend.h"
+#include "platform/device/device.h"
 #include "platform/gl/gl_device.h"
 #include "platform/log/log.h"
 #include "platform/render/graphics.h"
@@ -13,9 +15,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <cstdlib>
+#include <optional>
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
 #endif
@@ -88,13 +91,22 @@ private:
             }
         }
     };
+    // --lang stands in for the phone's language setting for this run only.
+    struct LocaleGuard {
+        std::optional<DeviceProfile> saved;
+        ~LocaleGuard() {
+            if (saved) Device::setProfile(*saved);
+        }
+    };
     AppOptions options_;
     GameHooks hooks_;
     LogFileGuard logGuard_;
+    LocaleGuard localeGuard_;
     Runtime* runtime_ = nullptr;
     std::string fatal_;
     std::unique_ptr<Backend> backend_;
     std::unique_ptr<BackendInput> backendInput_;
+    std::unique_ptr<FramePacer> pacer_;
     std::unique_ptr<AudioDevice> audio_;
     std::vector<double> simMs_, renderMs_;
     bool started_ = false;
@@ -109,6 +121,13 @@ ApplicationRun::ApplicationRun(const AppOptions& options, const GameHooks& hooks
     logGuard_.sink = std::make_shared<FileSink>(Storage::dataPath() + "/jelly-race.log");
     Log::addSink(logGuard_.sink);
     Log::setMinimumLevel(LogLevel::Warning);
+
+    if (!options_.lang.empty()) {
+        localeGuard_.saved = Device::profile();
+        DeviceProfile profile = Device::profile();
+        profile.locale = parseLocale(options_.lang);
+        Device::setProfile(profile);
+    }
 
     Runtime& runtime = Runtime::create({.fixedStep = options_.fixedStep, .seed = options_.seed.value_or(0)});
     runtime_ = &runtime;
@@ -125,6 +144,7 @@ ApplicationRun::ApplicationRun(const AppOptions& options, const GameHooks& hooks
         config.vsync = !options_.headless && runtime.vSyncCount() > 0;
         backend_ = createBackend(config);
         gBackend = backend_.get();
+        pacer_ = std::make_unique<FramePacer>(*backend_, runtime.vSyncCount());
         Graphics::setDevice(std::make_unique<GlDevice>());
         Graphics::setScreenSize(backend_->drawableWidth(), backend_->drawableHeight());
         Input::setScreenSize(backend_->drawableWidth(), backend_->drawableHeight());
@@ -158,7 +178,6 @@ bool ApplicationRun::step() {
     Runtime& runtime = *runtime_;
     const AppOptions& options = options_;
     bool quit = false;
-    auto frameStart = Clock::now();
     if (backend_) {
         backend_->pollEvents();
         if (backend_->quitRequested()) return false;
@@ -168,6 +187,7 @@ bool ApplicationRun::step() {
     runtime.tick();
     double tickMs = msSince(tickStart);
     // The simulation's share is everything but drawing.
+    // Drawing includes the rasteriser's work (the renderer waits for it).
     double drawMs = Graphics::lastFrameStats().milliseconds;
     simMs_.push_back(tickMs - drawMs);
     renderMs_.push_back(drawMs);
@@ -179,13 +199,10 @@ bool ApplicationRun::step() {
 
     if (backend_) {
         if (quit && !options.screenshot.empty()) Graphics::saveScreenshot(options.screenshot);
+        pacer_->applySettings(runtime);
         backend_->swapBuffers();
-        // Pace to the target frame rate when nothing else does (no vsync, real time).
-        int fps = runtime.targetFrameRate();
-        if (!options.fixedStep && !options.headless && fps > 0 && !backend_->vsync()) {
-            double budget = 1000.0 / fps, spent = msSince(frameStart);
-            if (spent < budget) backend_->sleepSeconds((budget - spent) / 1000.0);
-        }
+        // The fixed step runs as fast as the machine goes; real time keeps the game's pace.
+        if (!options.fixedStep) pacer_->pace(runtime);
     }
     return !quit;
 }
