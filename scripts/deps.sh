@@ -5,6 +5,11 @@ JR_PACKAGES=(cmake g++ ninja-build pkg-config
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libopenal-dev libopenal1 nlohmann-json3-dev libstb-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core)
+# The browser build (scripts/web.sh) and its tests in headless Chromium (tests/web).
+# npm comes with the machine's Node.js where that is not Debian's own.
+JR_WEB_PACKAGES=(emscripten python3 nodejs)
+JR_WEB_TEST_PACKAGES=(chromium)
+command -v npm >/dev/null 2>&1 || JR_WEB_TEST_PACKAGES+=(npm)
 
 jr_install_deps() {
   local missing=()
@@ -21,6 +26,14 @@ jr_install_deps() {
     echo "Missing Debian packages. Run this once, then try again:" >&2
     echo "  sudo apt-get install -y ${missing[*]}" >&2
     exit 1
+  fi
+}
+
+# The Node packages of the browser tests, as pinned in tests/web/package-lock.json.
+jr_web_test_modules() {
+  if ! cmp -s tests/web/package-lock.json tests/web/node_modules/.package-lock.json.installed; then
+    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+    cp tests/web/package-lock.json tests/web/node_modules/.package-lock.json.installed
   fi
 }
 

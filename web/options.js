@@ -23,19 +23,19 @@
       },
       args: function (r) { return ['--bot-miss-rate', r]; }
     },
-    // A language tag such as "de" or "pt-BR": the locale the game reads (LANG).
+    // A language tag such as "de" or "pt-BR": the device language the game uses.
     lang: {
       parse: function (v) {
         var m = /^([a-zA-Z]{2,3})(?:[-_]([a-zA-Z]{2}|[0-9]{3}))?$/.exec(v);
-        return m ? m[1].toLowerCase() + (m[2] ? '_' + m[2].toUpperCase() : '') + '.UTF-8' : null;
+        return m ? m[1].toLowerCase() + (m[2] ? '-' + m[2].toUpperCase() : '') : null;
       },
-      env: 'LANG'
+      args: function (code) { return ['--lang', code]; }
     }
   };
 
-  // Returns {args, env, warnings} for a query string ("?a=b&c=d" or "a=b&c=d").
+  // Returns {args, warnings} for a query string ("?a=b&c=d" or "a=b&c=d").
   function fromQuery(query) {
-    var out = { args: [], env: {}, warnings: [] };
+    var out = { args: [], warnings: [] };
     var params = new URLSearchParams(query);
     var seen = {};
     params.forEach(function (value, name) {
@@ -45,8 +45,7 @@
       seen[name] = true;
       var parsed = rule.parse(value);
       if (parsed === null) { out.warnings.push("jelly-race: address option " + name + "='" + value + "' ignored: bad value"); return; }
-      if (rule.env) out.env[rule.env] = parsed;
-      else out.args.push.apply(out.args, rule.args(parsed));
+      out.args.push.apply(out.args, rule.args(parsed));
     });
     // The game accepts a level count only for the bot; without it the option is dropped, not fatal.
     var i = out.args.indexOf('--levels');

@@ -33,9 +33,6 @@
     canvas: document.getElementById('canvas'),
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
-    preRun: [function () {
-      for (var name in options.env) ENV[name] = options.env[name];
-    }],
     setStatus: function (text) {
       var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);
       if (m) fill.style.width = Math.round(100 * Number(m[1]) / Number(m[2])) + '%';
@@ -53,6 +50,8 @@
     },
     onAbort: function (what) { fail('The game stopped: ' + what); }
   };
+  // The running game's summary so far (null before it starts and after it ends).
+  window.jellyRaceState = function () { return JSON.parse(Module.ccall('jr_state', 'string', [], [])); };
   window.addEventListener('error', function (e) {
     if (String(e.message).indexOf('WebAssembly') >= 0) fail('The game could not start: ' + e.message);
   });

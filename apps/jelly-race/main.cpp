@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     hooks.summary = [&](rt::Json& summary) {
         if (bot) bot->writeSummary(summary);
         AutoplayBot::writeSavedLevel(summary);
+        AutoplayBot::writePlayerState(summary);
         // The keys are the English texts, so without a table the game reads in English.
         std::string language = TolvarLib::Localization::languageInUse();
         summary["language"] = language.empty() ? "en" : language;

@@ -5,6 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+// The browser toolchain's libc++ has no std::bit_cast yet; its compiler has the builtin.
+namespace std {
+template <class To, class From>
+constexpr To bit_cast(const From& from) noexcept { return __builtin_bit_cast(To, from); }
+} // namespace std
+#endif
 
 namespace TolvarLib::nrbf {
 

@@ -220,6 +220,12 @@ void AutoplayBot::writeSummary(Json& summary) const {
     summary["levels"] = levels;
 }
 
+void AutoplayBot::writePlayerState(Json& summary) {
+    LevelGenerator* generator = findObjectOfType<LevelGenerator>();
+    Player* player = generator ? generator->player() : nullptr;
+    summary["player_state"] = player ? Json(player->currentStateIndex()) : Json(nullptr);
+}
+
 void AutoplayBot::writeSavedLevel(Json& summary) {
     try {
         summary["saved_level"] = Assets::load<DataSO>("data/save/data")->level;

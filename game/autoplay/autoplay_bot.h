@@ -46,6 +46,8 @@ public:
     void writeSummary(rt::Json& summary) const;
     // The saved level number of the shared progress record ("saved_level").
     static void writeSavedLevel(rt::Json& summary);
+    // "player_state": the player's shape index (0..4) in the running race, or null.
+    static void writePlayerState(rt::Json& summary);
 
     // The player shape index (0..4) the bot would choose for a gate: passing, the
     // whole shape nearest to `current`; or, when `wrong`, a whole shape that does

@@ -78,6 +78,8 @@ public:
     // Ends the run (devices closed in order), then throws the failure that ended it, if any.
     int finish();
     const AppOptions& options() const { return options_; }
+    // The run so far, as --summary writes it at the end.
+    Json summary() const;
 
 private:
     bool step();
@@ -207,6 +209,18 @@ bool ApplicationRun::step() {
     return !quit;
 }
 
+Json ApplicationRun::summary() const {
+    Json s = Json::object();
+    s["levels"] = Json::array();
+    s["frames"] = runtime_->frameCount();
+    s["sim_ms_per_frame"] = median(simMs_);
+    s["render_ms_per_frame"] = median(renderMs_);
+    s["active_scene"] = runtime_->activeScene().name();
+    s["saved_level"] = nullptr;
+    if (hooks_.summary) hooks_.summary(s);
+    return s;
+}
+
 int ApplicationRun::finish() {
     Runtime& runtime = *runtime_;
     const AppOptions& options = options_;
@@ -214,18 +228,7 @@ int ApplicationRun::finish() {
         Log::warning("--screenshot ignored with --no-render: nothing was drawn");
 
     runtime.sendApplicationQuit();
-    if (!options.summary.empty()) {
-        Json s = Json::object();
-        s["levels"] = Json::array();
-        s["frames"] = runtime.frameCount();
-        s["sim_ms_per_frame"] = median(simMs_);
-        s["render_ms_per_frame"] = median(renderMs_);
-        s["active_scene"] = runtime.activeScene().name();
-        s["saved_level"] = nullptr;
-        if (hooks_.summary) hooks_.summary(s);
-        std::string text = s.dump(2) + "\n";
-        Storage::writeAllText(options.summary, text);
-    }
+    if (!options.summary.empty()) Storage::writeAllText(options.summary, summary().dump(2) + "\n");
     if (hooks_.stop) hooks_.stop();
     KeyValueStore::save();
     Runtime::shutdown();
@@ -267,6 +270,15 @@ void browserFrame() {
 #endif
 
 } // namespace
+
+#ifdef __EMSCRIPTEN__
+// The page's window.jellyRaceState(): the running game's summary so far, or "null".
+extern "C" EMSCRIPTEN_KEEPALIVE const char* jr_state() {
+    static std::string text;
+    text = browserRun ? browserRun->summary().dump() : "null";
+    return text.c_str();
+}
+#endif
 
 int runApplication(const AppOptions& options, const GameHooks& hooks) {
 #ifdef __EMSCRIPTEN__

@@ -423,6 +423,11 @@ void GlDevice::readPixels(int x, int y, int width, int height, bool asFloat, voi
 void GlDevice::flush() { glFlush(); }
 
 void GlDevice::finish() {
+#ifdef __EMSCRIPTEN__
+    // WebGL cannot block on a fence (its longest client wait is 0): its finish waits instead.
+    glFinish();
+    return;
+#endif
     // A fence on the last command: the wait ends when the driver has done the
     // work, not merely queued it.
     GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);

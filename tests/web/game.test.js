@@ -1,0 +1,124 @@
+// The browser build in headless Chromium at a phone's size: the page, a bot's level,
+// touch, saved progress across reloads, a damaged save, a browser without WebGL 2.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const h = require('./harness');
+
+// One browser; one profile (its IndexedDB) for the tests that play, reload and damage a save.
+let env, context;
+test.before(async () => {
+  env = await h.start();
+  context = await env.browser.createBrowserContext();
+});
+test.after(async () => { if (env) await env.close(); });
+
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+const state = (page) => page.evaluate('window.jellyRaceState()');
+
+async function waitForSummary(page, timeout) {
+  try {
+    await page.waitForFunction('window.jellyRaceSummary !== undefined || window.jellyRaceError !== undefined',
+      { timeout, polling: 250 });
+  } catch (e) {
+    throw new Error(`no summary in ${timeout} ms; page said:\n${page.messages.join('\n')}`);
+  }
+  return page.evaluate('window.jellyRaceSummary');
+}
+
+test('the page shows the game, not a blank canvas, and fills the phone screen', async () => {
+  const page = await h.phonePage(env);
+  await page.goto(env.url());
+  await h.waitForFirstFrame(page);
+  await pause(500);
+  const box = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return { w: c.width, h: c.height, scrollH: document.documentElement.scrollHeight, innerH: innerHeight };
+  });
+  assert.deepEqual([box.w, box.h], [390 * 3, 844 * 3], 'canvas pixels follow the device pixel ratio');
+  assert.ok(box.scrollH <= box.innerH, 'nothing to scroll');
+  const colours = h.colourCount(await page.screenshot({ type: 'png' }));
+  assert.ok(colours > 40, `a drawn scene has many colours, this one ${colours}`);
+  const s = await state(page);
+  assert.equal(s.active_scene, 'GameScene');
+  await page.close();
+});
+
+test('the bot wins level 1 and the summary reaches the page', async () => {
+  const page = await h.phonePage(env, context);
+  // A smaller canvas keeps the software rasteriser's level short.
+  await page.setViewport({ ...h.phone, deviceScaleFactor: 1 });
+  await page.goto(env.url('?autoplay=1&levels=1&fixedStep=1&seed=7'));
+  const summary = await waitForSummary(page, 240000);
+  assert.ok(summary, `the run ended without a summary: ${await page.evaluate('window.jellyRaceError')}`);
+  assert.equal(summary.levels.length, 1);
+  assert.equal(summary.levels[0].outcome, 'win');
+  assert.equal(summary.saved_level, 2);
+  assert.ok(page.messages.some((m) => m.startsWith('log: jelly-race summary: {')), 'printed to the console');
+  await page.close();
+});
+
+test('a reload keeps the saved level', async () => {
+  const page = await h.phonePage(env, context);
+  await page.goto(env.url());
+  await h.waitForFirstFrame(page);
+  assert.equal((await state(page)).saved_level, 2);
+  await page.close();
+});
+
+test('a touch drag across the canvas changes the player\'s shape', async () => {
+  const page = await h.phonePage(env);
+  await page.setViewport({ ...h.phone, deviceScaleFactor: 1 });
+  await page.goto(env.url());
+  await h.waitForFirstFrame(page);
+  await page.touchscreen.tap(195, 600);  // the menu's play button
+  await page.waitForFunction('window.jellyRaceState().player_state !== null', { timeout: 30000 });
+  await pause(1000);
+  await page.touchscreen.tap(195, 600);  // the race's "tap to start"
+  await pause(1000);
+  const before = (await state(page)).player_state;
+  await page.touchscreen.touchStart(60, 600);
+  for (let x = 60; x <= 330; x += 30) {
+    await page.touchscreen.touchMove(x, 600);
+    await pause(40);
+  }
+  await page.touchscreen.touchEnd();
+  await pause(300);
+  const after = (await state(page)).player_state;
+  assert.ok(after > before, `a drag to the right raises the shape index: ${before} -> ${after}`);
+  await page.close();
+});
+
+test('a damaged save in IndexedDB still lets the game start, and is kept aside', async () => {
+  const page = await h.phonePage(env, context);
+  await page.goto(env.url());
+  await h.waitForFirstFrame(page);
+  const damaged = await page.evaluate(() => new Promise((resolve, reject) => {
+    const folder = '/data/savedata/';
+    const names = Module.FS.readdir(folder).filter((n) => !n.startsWith('.'));
+    for (const n of names) Module.FS.writeFile(folder + n, 'not a save at all');
+    Module.FS.syncfs(false, (err) => (err ? reject(err) : resolve(names)));
+  }));
+  assert.ok(damaged.length > 0, 'the first run saved something');
+  await page.reload();
+  await h.waitForFirstFrame(page);
+  const files = await page.evaluate(() => Module.FS.readdir('/data/savedata/'));
+  assert.ok(files.some((n) => n.endsWith('.damaged')), `the damaged file is kept: ${files}`);
+  assert.ok(page.messages.some((m) => /damaged save file/.test(m)), 'the damage is named on the console');
+  assert.equal((await state(page)).saved_level, 1, 'the game starts afresh');
+  await page.close();
+});
+
+test('a browser without WebGL 2 gets a message, not a blank page', async () => {
+  const page = await h.phonePage(env);
+  await page.evaluateOnNewDocument(() => {
+    const real = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === 'webgl2' ? null : real.call(this, kind, ...rest);
+    };
+  });
+  await page.goto(env.url());
+  const text = await page.$eval('#message', (m) => m.textContent);
+  assert.match(text, /needs WebGL 2/);
+  await page.close();
+});
