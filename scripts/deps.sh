@@ -3,8 +3,11 @@
 set -euo pipefail
 JR_PACKAGES=(cmake g++ ninja-build pkg-config
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
-  libopenal-dev libopenal1 nlohmann-json3-dev libstb-dev libglm-dev
+  libopenal-dev libopenal1 libvorbis-dev nlohmann-json3-dev libstb-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core)
+# The clang and fuzz presets need these too.
+JR_CLANG_PACKAGES=(clang)
+JR_FUZZ_PACKAGES=(clang libclang-rt-dev)
 # The browser build (scripts/web.sh) and its tests in headless Chromium (tests/web).
 # npm comes with the machine's Node.js where that is not Debian's own.
 JR_WEB_PACKAGES=(emscripten python3 nodejs)
