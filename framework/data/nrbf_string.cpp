@@ -1,5 +1,7 @@
 #include "framework/data/nrbf_string.h"
 
+#include "framework/data/nrbf.h"
+
 #include <cstdio>
 
 namespace TolvarLib {
@@ -12,11 +14,6 @@ constexpr std::uint8_t kMessageEnd = 0x0B;
 constexpr std::size_t kHeaderSize = 17;
 constexpr std::size_t kLengthOffset = kHeaderSize + 5;
 constexpr int kMaxLengthBytes = 5;
-
-void putInt32(rt::Bytes& out, std::int32_t v) {
-    auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
-}
 
 std::int32_t getInt32(std::span<const std::uint8_t> b, std::size_t at) {
     std::uint32_t u = 0;
@@ -34,25 +31,15 @@ std::string hexByte(std::uint8_t b) {
 
 } // namespace
 
-void NrbfString::writeLength(rt::Bytes& out, std::uint32_t length) {
-    while (length >= 0x80) {
-        out.push_back(static_cast<std::uint8_t>(length | 0x80));
-        length >>= 7;
-    }
-    out.push_back(static_cast<std::uint8_t>(length));
-}
+void NrbfString::writeLength(rt::Bytes& out, std::uint32_t length) { nrbf::putLength(out, length); }
 
 rt::Bytes NrbfString::wrap(std::string_view text) {
     if (text.size() > 0x7FFFFFFFu) fail("string of " + std::to_string(text.size()) + " bytes is too long to wrap");
     rt::Bytes out;
     out.reserve(kLengthOffset + 5 + text.size() + 1);
-    out.push_back(kSerializedStreamHeader);
-    putInt32(out, 1);   // RootId
-    putInt32(out, -1);  // HeaderId
-    putInt32(out, 1);   // MajorVersion
-    putInt32(out, 0);   // MinorVersion
+    nrbf::putHeader(out, 1);
     out.push_back(kBinaryObjectString);
-    putInt32(out, 1);   // ObjectId
+    nrbf::putInt32(out, 1);  // ObjectId
     writeLength(out, static_cast<std::uint32_t>(text.size()));
     out.insert(out.end(), text.begin(), text.end());
     out.push_back(kMessageEnd);

@@ -30,6 +30,19 @@ RunResult runGame(const std::vector<std::string>& args) {
     return r;
 }
 
+RunResult runProgram(const std::string& executable, const std::vector<std::string>& args) {
+    const std::string dir = makeTempDir("output");
+    std::string cmd = quote(executable);
+    for (auto& a : args) cmd += " " + quote(a);
+    cmd += " >" + quote(dir + "/stdout.txt") + " 2>" + quote(dir + "/stderr.txt");
+    int raw = std::system(cmd.c_str());
+    RunResult r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.stderrText = readFile(dir + "/stderr.txt");
+    r.stdoutText = readFile(dir + "/stdout.txt");
+    return r;
+}
+
 std::string makeTempDir(const std::string& tag) { return jrtest::makeTempDir("e2e-" + tag); }
 
 std::string readFile(const std::string& path) {
