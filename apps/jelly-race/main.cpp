@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     rt::GameHooks hooks;
     hooks.start = [&](const rt::AppOptions& options) {
         if (options.autoplay) bot = std::make_unique<AutoplayBot>(options.botMissRate, options.levels);
-        rt::SceneLoader::get().loadScene(TolvarLib::SceneNames::Menu);
+        rt::SceneLoader::get().loadScene(options.scene.empty() ? std::string(TolvarLib::SceneNames::Menu) : options.scene);
     };
     hooks.beforeFrame = [&] {
         if (bot) bot->beforeFrame();

@@ -23,27 +23,26 @@
 @ztest always
 @cull off
 @common
-// Every pass is a full-screen draw reading its four neighbours.
+// Every pass is a full-screen draw; the grid passes read their four neighbours.
 #ifdef VERTEX
 out vec2 vUV;
-out vec2 vL;
-out vec2 vR;
-out vec2 vT;
-out vec2 vB;
 void fullScreen(vec2 uv, vec3 position) {
     vUV = uv;
-    vL = vUV - vec2(texelSize.x, 0.0);
-    vR = vUV + vec2(texelSize.x, 0.0);
-    vT = vUV + vec2(0.0, texelSize.y);
-    vB = vUV - vec2(0.0, texelSize.y);
     gl_Position = vec4(position.xy, 0.0, 1.0);
 }
 #else
 in vec2 vUV;
-in vec2 vL;
-in vec2 vR;
-in vec2 vT;
-in vec2 vB;
+// Texel fetches for the grid passes: no filtering, which the rasteriser pays
+// for on every sample; the edge texel repeats past the border.
+vec4 at(sampler2D t, ivec2 offset) {
+    ivec2 size = textureSize(t, 0);
+    return texelFetch(t, clamp(ivec2(gl_FragCoord.xy) + offset, ivec2(0), size - 1), 0);
+}
+const ivec2 L_ = ivec2(-1, 0);
+const ivec2 R_ = ivec2(1, 0);
+const ivec2 T_ = ivec2(0, 1);
+const ivec2 B_ = ivec2(0, -1);
+const ivec2 C_ = ivec2(0, 0);
 #endif
 @pass DISPLAY
 @vertex
@@ -65,8 +64,8 @@ void main() { fullScreen(rt_UV, rt_Position); }
 @fragment
 void main() {
     vec3 c = texture(uTexture, vUV).rgb;
-    float dx = length(texture(uTexture, vR).rgb) - length(texture(uTexture, vL).rgb);
-    float dy = length(texture(uTexture, vT).rgb) - length(texture(uTexture, vB).rgb);
+    float dx = length(at(uTexture, R_).rgb) - length(at(uTexture, L_).rgb);
+    float dy = length(at(uTexture, T_).rgb) - length(at(uTexture, B_).rgb);
     vec3 n = normalize(vec3(dx, dy, length(texelSize.xy)));
     float diffuse = clamp(dot(n, vec3(0.0, 0.0, 1.0)) + 0.7, 0.7, 1.0);
     fragColor = vec4(c * diffuse, 1.0);
@@ -78,7 +77,7 @@ void main() { fullScreen(rt_UV, rt_Position); }
 void main() {
     vec2 p = vUV - targetPoint.xy;
     p.x *= aspectRatio;
-    fragColor = texture(uTarget, vUV) + color * exp(-dot(p, p) / radius);
+    fragColor = at(uTarget, C_) + color * exp(-dot(p, p) / radius);
 }
 @pass ADVECTION
 @vertex
@@ -93,10 +92,10 @@ void main() {
 void main() { fullScreen(rt_UV, rt_Position); }
 @fragment
 void main() {
-    float L = texture(uVelocity, vL).x;
-    float R = texture(uVelocity, vR).x;
-    float T = texture(uVelocity, vT).y;
-    float B = texture(uVelocity, vB).y;
+    float L = at(uVelocity, L_).x;
+    float R = at(uVelocity, R_).x;
+    float T = at(uVelocity, T_).y;
+    float B = at(uVelocity, B_).y;
     fragColor = vec4(0.5 * (R - L + T - B), 0.0, 0.0, 1.0);
 }
 @pass CURL
@@ -104,10 +103,10 @@ void main() {
 void main() { fullScreen(rt_UV, rt_Position); }
 @fragment
 void main() {
-    float L = texture(uVelocity, vL).y;
-    float R = texture(uVelocity, vR).y;
-    float T = texture(uVelocity, vT).x;
-    float B = texture(uVelocity, vB).x;
+    float L = at(uVelocity, L_).y;
+    float R = at(uVelocity, R_).y;
+    float T = at(uVelocity, T_).x;
+    float B = at(uVelocity, B_).x;
     fragColor = vec4(0.5 * (R - L - T + B), 0.0, 0.0, 1.0);
 }
 @pass VORTICITY
@@ -115,17 +114,17 @@ void main() {
 void main() { fullScreen(rt_UV, rt_Position); }
 @fragment
 void main() {
-    float L = abs(texture(uCurl, vL).x);
-    float R = abs(texture(uCurl, vR).x);
-    float T = abs(texture(uCurl, vT).x);
-    float B = abs(texture(uCurl, vB).x);
-    float C = texture(uCurl, vUV).x;
+    float L = abs(at(uCurl, L_).x);
+    float R = abs(at(uCurl, R_).x);
+    float T = abs(at(uCurl, T_).x);
+    float B = abs(at(uCurl, B_).x);
+    float C = at(uCurl, C_).x;
     // Push along the gradient of |curl| turned a quarter, towards the vortex cores.
     vec2 force = 0.5 * vec2(T - B, R - L);
     force /= length(force) + 0.0001;
     force *= curl * C;
     force.y = -force.y;
-    vec2 vel = texture(uVelocity, vUV).xy + force * dt;
+    vec2 vel = at(uVelocity, C_).xy + force * dt;
     fragColor = vec4(vel, 0.0, 1.0);
 }
 @pass PRESSURE
@@ -133,11 +132,11 @@ void main() {
 void main() { fullScreen(rt_UV, rt_Position); }
 @fragment
 void main() {
-    float L = texture(uPressure, vL).x;
-    float R = texture(uPressure, vR).x;
-    float T = texture(uPressure, vT).x;
-    float B = texture(uPressure, vB).x;
-    float divergence = texture(uDivergence, vUV).x;
+    float L = at(uPressure, L_).x;
+    float R = at(uPressure, R_).x;
+    float T = at(uPressure, T_).x;
+    float B = at(uPressure, B_).x;
+    float divergence = at(uDivergence, C_).x;
     fragColor = vec4((L + R + B + T - divergence) * 0.25, 0.0, 0.0, 1.0);
 }
 @pass GRADIENT_SUBTRACT
@@ -145,11 +144,11 @@ void main() {
 void main() { fullScreen(rt_UV, rt_Position); }
 @fragment
 void main() {
-    float L = texture(uPressure, vL).x;
-    float R = texture(uPressure, vR).x;
-    float T = texture(uPressure, vT).x;
-    float B = texture(uPressure, vB).x;
-    vec2 vel = texture(uVelocity, vUV).xy - 0.5 * vec2(R - L, T - B);
+    float L = at(uPressure, L_).x;
+    float R = at(uPressure, R_).x;
+    float T = at(uPressure, T_).x;
+    float B = at(uPressure, B_).x;
+    vec2 vel = at(uVelocity, C_).xy - 0.5 * vec2(R - L, T - B);
     fragColor = vec4(vel, 0.0, 1.0);
 }
 @pass CLEAR
@@ -157,5 +156,5 @@ void main() {
 void main() { fullScreen(rt_UV, rt_Position); }
 @fragment
 void main() {
-    fragColor = value * texture(uTexture, vUV);
+    fragColor = value * at(uTexture, C_);
 }

@@ -66,6 +66,9 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--summary") {
             o.summary = value();
             if (o.summary.empty()) throw OptionError("--summary: needs a file name");
+        } else if (a == "--scene") {
+            o.scene = value();
+            if (o.scene.empty()) throw OptionError("--scene: needs a scene name");
         } else throw OptionError("unknown option '" + a + "' (try --help)");
     }
     if (o.levels && !o.autoplay) throw OptionError("--levels: only with --autoplay");
@@ -86,7 +89,8 @@ std::string optionsUsage() {
            "  --seed N              the random source\n"
            "  --screenshot FILE     write the last frame as PNG\n"
            "  --summary FILE        write a JSON summary\n"
-           "  --no-render           skip drawing (simulation only)\n";
+           "  --no-render           skip drawing (simulation only)\n"
+           "  --scene NAME          start in that scene of the build list\n";
 }
 
 } // namespace rt

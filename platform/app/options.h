@@ -23,6 +23,7 @@ struct AppOptions {
     std::string screenshot;
     std::string summary;
     bool noRender = false;
+    std::string scene;  // start here instead of the start-up choice
     bool help = false;
 };
 
