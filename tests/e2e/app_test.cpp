@@ -55,7 +55,7 @@ TEST(GameExecutable, BrokenSceneDocumentExitsWithOneLineNamingIt) {
 
 TEST(GameExecutable, MissingAssetExitsWithOneLineNamingIt) {
     std::string assets = makeTempDir("missing") + "/assets";
-    std::string cmd = "cp -r '" JR_SOURCE_DIR "/assets' '" + assets + "' && sed -i 's|templates/track/straight_20|templates/track/missing|' '" +
+    std::string cmd = "cp -r '" JR_SOURCE_DIR "/assets' '" + assets + "' && sed -i 's|templates/track/finish|templates/track/missing|' '" +
                       assets + "/data/levels/level_01.json'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     setenv("JR_ASSET_DIR", assets.c_str(), 1);
@@ -64,4 +64,19 @@ TEST(GameExecutable, MissingAssetExitsWithOneLineNamingIt) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
     EXPECT_NE(r.stderrText.find("templates/track/missing.json: no such file"), std::string::npos) << r.stderrText;
+}
+
+// Without a display a window would run invisibly for ever: say so and stop.
+TEST(GameExecutable, WithoutADisplayExitsWithOneLine) {
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        if (const char* v = std::getenv(name)) saved.emplace_back(name, v);
+        ::unsetenv(name);
+    }
+    std::string dir = makeTempDir("nodisplay");
+    auto r = runGame({"--frames", "30", "--data-dir", dir + "/data"});
+    for (auto& [name, value] : saved) ::setenv(name.c_str(), value.c_str(), 1);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.stderrText, "jelly-race: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+                            "--headless runs the game offscreen\n");
 }
