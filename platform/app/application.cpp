@@ -200,6 +200,7 @@ bool ApplicationRun::step() {
     if (hooks_.finished && hooks_.finished()) quit = true;
 
     if (backend_) {
+        if (hooks_.afterRender) hooks_.afterRender();
         if (quit && !options.screenshot.empty()) Graphics::saveScreenshot(options.screenshot);
         pacer_->applySettings(runtime);
         backend_->swapBuffers();
@@ -315,6 +316,13 @@ int applicationMain(int argc, char** argv, const GameHooks& hooks) {
     if (options.levels && options.summary.empty()) options.summary = "/tmp/jelly-race-summary.json";
 #endif
     try {
+        if (!options.scene.empty() && SceneLoader::get().buildIndexOf(options.scene) < 0) {
+            std::string names;
+            for (const std::string& n : SceneLoader::get().buildList()) names += (names.empty() ? "" : ", ") + n;
+            std::cerr << "jelly-race: --scene: no scene '" << options.scene << "' in the build list (" << names
+                      << ")" << std::endl;
+            return 2;
+        }
         return runApplication(options, hooks);
     } catch (const std::exception& e) {
         std::cerr << "jelly-race: " << e.what() << std::endl;
