@@ -4,7 +4,8 @@ set -euo pipefail
 JR_PACKAGES=(cmake g++ ninja-build pkg-config
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libopenal-dev libopenal1 nlohmann-json3-dev libstb-dev libglm-dev
-  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core)
+  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
+  libvorbis-dev)
 
 jr_install_deps() {
   local missing=()

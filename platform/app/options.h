@@ -23,6 +23,7 @@ struct AppOptions {
     std::string screenshot;
     std::string summary;
     bool noRender = false;
+    std::string audioOut;  // a 16-bit stereo WAV of what a player would hear
     bool help = false;
 };
 
