@@ -2,6 +2,7 @@
 // The game starts in the menu scene, which holds the persistent services.
 #include "framework/audio/audio_run_state.h"
 #include "framework/haptics/haptic_manager.h"
+#include "framework/localization/localization.h"
 #include "framework/scenes/scene_names.h"
 #include "game/autoplay/autoplay_bot.h"
 #include "platform/app/application.h"
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
         AutoplayBot::writeSavedLevel(summary);
         summary["sounds"] = TolvarLib::AudioRunState::get().plays;
         summary["haptics"] = TolvarLib::HapticRunState::get().sent;
+        // The keys are the English texts, so without a table the game reads in English.
+        std::string language = TolvarLib::Localization::languageInUse();
+        summary["language"] = language.empty() ? "en" : language;
     };
     hooks.stop = [&] { bot.reset(); };
     return rt::applicationMain(argc, argv, hooks);

@@ -1,4 +1,5 @@
 #include "platform/app/options.h"
+#include "platform/device/device_locale.h"
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -69,6 +70,9 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--summary") {
             o.summary = value();
             if (o.summary.empty()) throw OptionError("--summary: needs a file name");
+        } else if (a == "--lang") {
+            o.lang = value();
+            if (!parseLocale(o.lang)) throw OptionError("--lang: '" + o.lang + "' is not a language code such as de-DE");
         } else throw OptionError("unknown option '" + a + "' (try --help)");
     }
     if (o.levels && !o.autoplay) throw OptionError("--levels: only with --autoplay");
@@ -90,7 +94,9 @@ std::string optionsUsage() {
            "  --screenshot FILE     write the last frame as PNG\n"
            "  --summary FILE        write a JSON summary\n"
            "  --no-render           skip drawing (simulation only)\n"
-           "  --audio-out FILE      write what a player would hear as a 16-bit stereo WAV\n";
+           "  --audio-out FILE      write what a player would hear as a 16-bit stereo WAV\n"
+
+           "  --lang CODE           the device language, e.g. de-DE (default: the process locale)\n";
 }
 
 } // namespace rt
