@@ -95,7 +95,6 @@ std::string optionsUsage() {
            "  --summary FILE        write a JSON summary\n"
            "  --no-render           skip drawing (simulation only)\n"
            "  --audio-out FILE      write what a player would hear as a 16-bit stereo WAV\n"
-
            "  --lang CODE           the device language, e.g. de-DE (default: the process locale)\n";
 }
 
