@@ -158,8 +158,10 @@ ApplicationRun::ApplicationRun(const AppOptions& options, const GameHooks& hooks
         Input::setScreenSize(options_.width, options_.height);
         Graphics::setRenderingEnabled(false);
     }
-    audio_ = std::make_unique<AudioDevice>(options_.headless || options_.noRender ? AudioOutput::null()
-                                                                                  : AudioOutput::system());
+    // --audio-out mixes in game time into the file; otherwise headless runs need no mixing at all.
+    audio_ = std::make_unique<AudioDevice>(!options_.audioOut.empty()                ? AudioOutput::waveFile(options_.audioOut)
+                                           : options_.headless || options_.noRender ? AudioOutput::null()
+                                                                                    : AudioOutput::system());
 }
 
 bool ApplicationRun::frame() {
