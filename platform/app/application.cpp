@@ -124,6 +124,7 @@ int runApplication(const AppOptions& options, const GameHooks& hooks) {
             if (hooks.finished && hooks.finished()) quit = true;
 
             if (backend) {
+                if (hooks.afterRender) hooks.afterRender();
                 if (quit && !options.screenshot.empty()) Graphics::saveScreenshot(options.screenshot);
                 pacer->applySettings(runtime);
                 backend->swapBuffers();
