@@ -42,9 +42,10 @@ protected:
         fs::create_directories(fs::path(dir) / "data");
         fs::copy(shipped / "data", fs::path(dir) / "assets" / "data", fs::copy_options::recursive);
         fs::copy(shipped / "localization", fs::path(dir) / "assets" / "localization", fs::copy_options::recursive);
-        fs::create_directories(fs::path(dir) / "assets" / "templates" / "ui");
-        fs::copy_file(shipped / "templates" / "ui" / "settings_popup.json",
-                      fs::path(dir) / "assets" / "templates" / "ui" / "settings_popup.json");
+        for (const char* sub : {"templates/audio", "templates/ui", "audio", "sounds", "Audio"}) {
+            fs::create_directories((fs::path(dir) / "assets" / sub).parent_path());
+            fs::copy(shipped / sub, fs::path(dir) / "assets" / sub, fs::copy_options::recursive);
+        }
         for (const char* f : {"MainMenuScene.json", "build.json"})
             fs::copy_file(shipped / "scenes" / f, fs::path(dir) / "assets" / "scenes" / f);
         std::ofstream(fs::path(dir) / "assets" / "scenes" / "GameScene.json") << R"({"objects": [{"name": "Race"}]})";
@@ -133,27 +134,17 @@ TEST_F(MenuSceneTest, SavedLevelOneGoesStraightIntoTheGame) {
 }
 
 // The gear opens the settings popup over the menu; both switches are saved at
-// once, reach the audio and haptic managers, and hold across a relaunch.
+// once, reach the scene's audio and haptic managers, and hold across a relaunch.
 TEST_F(MenuSceneTest, SettingsSurviveARelaunch) {
     rt::Graphics::useNullDevice();
     rt::Graphics::setScreenSize(540, 960);
     rt::AudioDevice device(rt::AudioOutput::null());
     auto data = rt::Assets::load<DataSO>("data/save/data");
-    auto managers = [&] {
-        rt::GameObject& g = rt::GameObject::create("Managers");
-        g.setActive(false);
-        auto& audio = g.addComponent<AudioManager>();
-        audio._dataSO = data;
-        audio._mixer = rt::AudioMixer::createDefault();
-        g.addComponent<HapticManager>()._dataSO = data;
-        g.setActive(true);
-    };
     auto tap = [](const std::string& name) {
         rt::ScriptedInput::instance().tap(screenPointOf(name));
         tick(3);
     };
     launch(3);
-    managers();
     tick(3);
     EXPECT_TRUE(AudioManager::instance()->isSoundOn());
     tap("SettingsButton");
@@ -179,7 +170,6 @@ TEST_F(MenuSceneTest, SettingsSurviveARelaunch) {
     rt::Assets::setRoot((fs::path(dir) / "assets").string());
     data = rt::Assets::load<DataSO>("data/save/data");
     launch(3);
-    managers();
     tick(3);
     EXPECT_FALSE(data->sound);
     EXPECT_TRUE(data->disableHaptic);
