@@ -1,5 +1,6 @@
 // The browser build in headless Chromium at a phone's size: the page, a bot's level,
-// touch, saved progress across reloads, a damaged save, a browser without WebGL 2.
+// touch, saved progress across reloads, a damaged save, a browser without WebGL 2,
+// the offline copy.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -121,4 +122,19 @@ test('a browser without WebGL 2 gets a message, not a blank page', async () => {
   const text = await page.$eval('#message', (m) => m.textContent);
   assert.match(text, /needs WebGL 2/);
   await page.close();
+});
+
+test('after the first visit the game starts offline', async () => {
+  const offline = await env.browser.createBrowserContext();
+  const page = await h.phonePage(env, offline);
+  await page.setViewport({ ...h.phone, deviceScaleFactor: 1 });
+  await page.goto(env.url());
+  await h.waitForFirstFrame(page);
+  await page.evaluate('navigator.serviceWorker.ready.then(() => true)');
+  await page.waitForFunction('navigator.serviceWorker.controller !== null', { timeout: 10000 }).catch(() => {});
+  await page.setOfflineMode(true);
+  await page.reload();
+  await h.waitForFirstFrame(page, 30000);
+  assert.ok(await page.evaluate('navigator.serviceWorker.controller !== null'), 'served by the service worker');
+  await offline.close();
 });
