@@ -9,7 +9,21 @@ using JS = JellyState;
 
 namespace {
 
-class RacerTest : public RaceWorld {};
+class RacerTest : public RaceWorld {
+protected:
+    // A turn trigger at `at` for `target`, round `center`, ending at `out`.
+    TurnSignal& makeTurn(rt::Vector3 at, rt::Transform& center, rt::Transform& out, RacerType target) {
+        auto& trigger = rt::GameObject::create("Turn");
+        trigger.setLayer(Layers::TURN_TRIGGER);
+        trigger.transform().setPosition(at);
+        auto& box = trigger.addComponent<rt::BoxCollider>();
+        box.isTrigger = true;
+        box.size = {1, 2, 0.2f};
+        auto& signal = trigger.addComponent<TurnSignal>();
+        signal.setup(&out, &center, &box, target);
+        return signal;
+    }
+};
 
 TEST_F(RacerTest, ShapeIndexWrapsAndNamesAPair) {
     JellyRacer& racer = makeRacer(RacerType::PLAYER, {}, false);
@@ -139,19 +153,8 @@ TEST_F(RacerTest, TurnRunsAQuarterCircleAtTurnSpeed) {
     auto& out = rt::GameObject::create("Out");
     out.transform().setPosition({5, 0, 10});
     out.transform().setEulerAngles({0, 90, 0});
-    auto make = [&](RacerType target, float x) -> TurnSignal& {
-        auto& trigger = rt::GameObject::create("Turn");
-        trigger.setLayer(Layers::TURN_TRIGGER);
-        trigger.transform().setPosition({x, 0, 5});
-        auto& box = trigger.addComponent<rt::BoxCollider>();
-        box.isTrigger = true;
-        box.size = {1, 2, 0.2f};
-        auto& signal = trigger.addComponent<TurnSignal>();
-        signal.setup(&out.transform(), &center.transform(), &box, target);
-        return signal;
-    };
-    TurnSignal& mine = make(RacerType::PLAYER, 0);
-    TurnSignal& theirs = make(RacerType::ENEMY, -3);
+    TurnSignal& mine = makeTurn({0, 0, 5}, center.transform(), out.transform(), RacerType::PLAYER);
+    TurnSignal& theirs = makeTurn({-3, 0, 5}, center.transform(), out.transform(), RacerType::ENEMY);
     JellyRacer& racer = makeRacer(RacerType::PLAYER, {0, 0, 0});
     JellyRacer& other = makeRacer(RacerType::PLAYER, {-3, 0, 0});
     racer.setCurrentStateIndex(0, shapes);
@@ -198,13 +201,7 @@ TEST_F(RacerTest, ALeftTurnAcrossTheHalfTurnAngleTakesTheShortWayOnTheGround) {
     auto& out = rt::GameObject::create("Out");
     out.transform().setPosition({0, 0, r});
     out.transform().setEulerAngles({0, -90, 0});
-    auto& trigger = rt::GameObject::create("Turn");
-    trigger.setLayer(Layers::TURN_TRIGGER);
-    trigger.transform().setPosition({r, 0, 0});
-    auto& triggerBox = trigger.addComponent<rt::BoxCollider>();
-    triggerBox.isTrigger = true;
-    triggerBox.size = {1, 2, 0.2f};
-    trigger.addComponent<TurnSignal>().setup(&out.transform(), &center.transform(), &triggerBox, RacerType::PLAYER);
+    makeTurn({r, 0, 0}, center.transform(), out.transform(), RacerType::PLAYER);
     rt::LogCapture log;
     JellyRacer& racer = makeRacer(RacerType::PLAYER, {r, 0, -3});
     racer.setCurrentStateIndex(0, shapes);
