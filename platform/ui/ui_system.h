@@ -69,6 +69,8 @@ public:
     // The current gesture began on the interface.
     bool pointerCaptured() const { return captured_; }
     Button* pressedButton() const { return pressed_.get(); }
+    // The button drawn pressed this frame: the gesture began on it and the finger is still over it.
+    Button* heldButton() const { return held_.get(); }
 
     // Builds every canvas's quads and draws them onto the back buffer.
     void render();
@@ -91,6 +93,7 @@ private:
     };
     std::optional<LayoutStamp> laidOut_;  // what the last layout followed; none after a canvas change
     Ref<Button> pressed_;
+    Ref<Button> held_;
     bool captured_ = false;
     std::map<std::string, std::function<void()>> actions_;
     std::unique_ptr<UiRenderer> renderer_;
