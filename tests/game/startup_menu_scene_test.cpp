@@ -35,6 +35,9 @@ protected:
         fs::create_directories(fs::path(dir) / "data");
         fs::copy(shipped / "data", fs::path(dir) / "assets" / "data", fs::copy_options::recursive);
         fs::copy(shipped / "localization", fs::path(dir) / "assets" / "localization", fs::copy_options::recursive);
+        // The menu's test screen stacks its log lines from this template.
+        fs::create_directories(fs::path(dir) / "assets" / "templates" / "ui");
+        fs::copy_file(shipped / "templates" / "ui" / "log_line.json", fs::path(dir) / "assets" / "templates" / "ui" / "log_line.json");
         for (const char* f : {"MainMenuScene.json", "build.json"})
             fs::copy_file(shipped / "scenes" / f, fs::path(dir) / "assets" / "scenes" / f);
         std::ofstream(fs::path(dir) / "assets" / "scenes" / "GameScene.json") << R"({"objects": [{"name": "Race"}]})";
