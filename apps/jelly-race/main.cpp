@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
             installJellyTuningPanel(*overlay);
         }
 #endif
-        rt::SceneLoader::get().loadScene(TolvarLib::SceneNames::Menu);
+        rt::SceneLoader::get().loadScene(options.scene.empty() ? std::string(TolvarLib::SceneNames::Menu) : options.scene);
     };
     hooks.beforeFrame = [&] {
         if (bot) bot->beforeFrame();

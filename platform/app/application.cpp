@@ -181,6 +181,13 @@ int applicationMain(int argc, char** argv, const GameHooks& hooks) {
         return 0;
     }
     try {
+        if (!options.scene.empty() && SceneLoader::get().buildIndexOf(options.scene) < 0) {
+            std::string names;
+            for (const std::string& n : SceneLoader::get().buildList()) names += (names.empty() ? "" : ", ") + n;
+            std::cerr << "jelly-race: --scene: no scene '" << options.scene << "' in the build list (" << names
+                      << ")" << std::endl;
+            return 2;
+        }
         return runApplication(options, hooks);
     } catch (const std::exception& e) {
         std::cerr << "jelly-race: " << e.what() << std::endl;
