@@ -38,6 +38,10 @@ protected:
         // The menu's test screen stacks its log lines from this template.
         fs::create_directories(fs::path(dir) / "assets" / "templates" / "ui");
         fs::copy_file(shipped / "templates" / "ui" / "log_line.json", fs::path(dir) / "assets" / "templates" / "ui" / "log_line.json");
+        for (const char* sub : {"templates/audio", "audio", "sounds", "Audio"}) {
+            fs::create_directories((fs::path(dir) / "assets" / sub).parent_path());
+            fs::copy(shipped / sub, fs::path(dir) / "assets" / sub, fs::copy_options::recursive);
+        }
         for (const char* f : {"MainMenuScene.json", "build.json"})
             fs::copy_file(shipped / "scenes" / f, fs::path(dir) / "assets" / "scenes" / f);
         std::ofstream(fs::path(dir) / "assets" / "scenes" / "GameScene.json") << R"({"objects": [{"name": "Race"}]})";
