@@ -15,6 +15,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene_loading/scene_loader.h"
 #include "platform/storage/storage.h"
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -110,8 +111,12 @@ TEST_F(TestScreenTest, ParametersAreTypedStepsAndLogged) {
     tapObject("Bloom");
     log.clear();
     tapObject("LogParams");
-    EXPECT_EQ(log.texts(rt::LogLevel::Info), (std::vector<std::string>{"Reset Game: False", "Level: 43", "Currency1: 0",
-                                                                       "Currency2: 0", "Bloom: True", "Vignette: False"}));
+    // Six lines together (the menu's music logs its fades around them).
+    const std::vector<std::string> lines = log.texts(rt::LogLevel::Info);
+    const std::vector<std::string> expected{"Reset Game: False", "Level: 43", "Currency1: 0",
+                                            "Currency2: 0",      "Bloom: True", "Vignette: False"};
+    EXPECT_NE(std::search(lines.begin(), lines.end(), expected.begin(), expected.end()), lines.end())
+        << ::testing::PrintToString(lines);
     for (auto [text, value] : {std::pair{"17", 17}, {"-5", -5}, {"12a", 0}, {"", 0}, {"99999999999", 0}})
         EXPECT_EQ(TestSceneParaments::parseDecimal(text), value) << text;
 }
