@@ -1,5 +1,6 @@
 #include "platform/app/application.h"
 #include "platform/app/backend_input.h"
+#include "platform/app/frame_pacer.h"
 #include "platform/audio/audio_device.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/gl/gl_device.h"
@@ -59,6 +60,7 @@ int runApplication(const AppOptions& options, const GameHooks& hooks) {
 
     std::unique_ptr<SdlBackend> backend;
     std::unique_ptr<BackendInput> backendInput;
+    std::unique_ptr<FramePacer> pacer;
     if (!options.noRender) {
         BackendConfig config;
         config.width = options.width;
@@ -67,6 +69,7 @@ int runApplication(const AppOptions& options, const GameHooks& hooks) {
         config.vsync = !options.headless && runtime.vSyncCount() > 0;
         backend = std::make_unique<SdlBackend>(config);
         gBackend = backend.get();
+        pacer = std::make_unique<FramePacer>(*backend, runtime.vSyncCount());
         Graphics::setDevice(std::make_unique<GlDevice>());
         Graphics::setScreenSize(backend->drawableWidth(), backend->drawableHeight());
         Input::setScreenSize(backend->drawableWidth(), backend->drawableHeight());
@@ -86,7 +89,6 @@ int runApplication(const AppOptions& options, const GameHooks& hooks) {
         if (hooks.start) hooks.start(options);
         bool quit = false;
         while (!quit) {
-            auto frameStart = Clock::now();
             if (backend) {
                 backend->pollEvents();
                 if (backend->quitRequested()) break;
@@ -96,6 +98,7 @@ int runApplication(const AppOptions& options, const GameHooks& hooks) {
             runtime.tick();
             double tickMs = msSince(tickStart);
             // The simulation's share is everything but drawing.
+            // Drawing includes the rasteriser's work (the renderer waits for it).
             double drawMs = Graphics::lastFrameStats().milliseconds;
             simMs.push_back(tickMs - drawMs);
             renderMs.push_back(drawMs);
@@ -107,13 +110,10 @@ int runApplication(const AppOptions& options, const GameHooks& hooks) {
 
             if (backend) {
                 if (quit && !options.screenshot.empty()) Graphics::saveScreenshot(options.screenshot);
+                pacer->applySettings(runtime);
                 backend->swapBuffers();
-                // Pace to the target frame rate when nothing else does (no vsync, real time).
-                int fps = runtime.targetFrameRate();
-                if (!options.fixedStep && !options.headless && fps > 0 && !backend->vsync()) {
-                    double budget = 1000.0 / fps, spent = msSince(frameStart);
-                    if (spent < budget) backend->sleepSeconds((budget - spent) / 1000.0);
-                }
+                // The fixed step runs as fast as the machine goes; real time keeps the game's pace.
+                if (!options.fixedStep) pacer->pace(runtime);
             }
         }
     };

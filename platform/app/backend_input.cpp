@@ -68,6 +68,8 @@ void BackendInput::poll(Input& input) {
         }
         case T::FocusGained: Runtime::current().sendApplicationFocus(true); break;
         case T::FocusLost: Runtime::current().sendApplicationFocus(false); break;
+        case T::Pause: Runtime::current().sendApplicationPause(true); break;
+        case T::Resume: Runtime::current().sendApplicationPause(false); break;
         case T::Quit: Runtime::current().requestQuit(); break;
         }
     }

@@ -1,5 +1,5 @@
 // Feeds a backend's events into the input module at the frame's input stage,
-// and turns quit, resize and focus into what the runtime expects.
+// and turns quit, resize, focus and pause into what the runtime expects.
 #pragma once
 #include "platform/backend/backend.h"
 #include "platform/input/input.h"

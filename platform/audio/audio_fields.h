@@ -5,6 +5,7 @@
 #include "platform/assets/fields.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_mixer.h"
+#include "platform/log/log.h"
 
 namespace rt {
 
@@ -27,7 +28,17 @@ void readAudioReference(const Json& j, std::shared_ptr<T>& v, FieldIO& io, std::
 template <>
 struct FieldCodec<std::shared_ptr<AudioClip>> {
     static void read(const Json& j, std::shared_ptr<AudioClip>& v, FieldIO& io, std::string_view n) {
-        detail::readAudioReference(j, v, io, n, [](const std::string& p) { return AudioClip::load(p); });
+        // A clip that is not there is a content error; one that is there but
+        // damaged is reported once and plays as silence, so a race goes on.
+        detail::readAudioReference(j, v, io, n, [](const std::string& p) -> std::shared_ptr<AudioClip> {
+            try {
+                return AudioClip::load(p);
+            } catch (const SoundFileError& e) {
+                if (AudioClip::resolve(p).empty()) throw;
+                Log::error(std::string("[AudioClip] ") + e.what() + "; it plays as silence");
+                return nullptr;
+            }
+        });
     }
     static void write(Json& j, const std::shared_ptr<AudioClip>& v, FieldIO&, std::string_view) {
         j = v && !v->resourcePath().empty() ? Json(v->resourcePath()) : Json(nullptr);

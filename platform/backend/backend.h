@@ -29,6 +29,7 @@ struct BackendEvent {
         Resize,                               // new drawable size in width/height
         Quit,
         FocusGained, FocusLost,
+        Pause, Resume,  // sent to the background (or minimised) and back
     };
     Type type = Type::Quit;
     int64_t pointerId = 0;  // touch finger id; 0 for the mouse

@@ -422,4 +422,17 @@ void GlDevice::readPixels(int x, int y, int width, int height, bool asFloat, voi
 
 void GlDevice::flush() { glFlush(); }
 
+void GlDevice::finish() {
+    // A fence on the last command: the wait ends when the driver has done the
+    // work, not merely queued it.
+    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (!fence) {
+        glFinish();
+        return;
+    }
+    while (glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) == GL_TIMEOUT_EXPIRED) {
+    }
+    glDeleteSync(fence);
+}
+
 } // namespace rt

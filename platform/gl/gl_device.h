@@ -39,6 +39,7 @@ public:
     void clear(bool color, bool depth, Color value) override;
     void draw(const DrawCommand& command) override;
     void readPixels(int x, int y, int width, int height, bool asFloat, void* out) override;
+    void finish() override;
     void flush() override;
 
 private:

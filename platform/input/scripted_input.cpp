@@ -62,6 +62,14 @@ ScriptedInput& ScriptedInput::touchCancel(int id, Vector2 pos) {
 
 ScriptedInput& ScriptedInput::keyDown(KeyCode key) { return add(eventStep(InputEvent::keyDown(key))); }
 ScriptedInput& ScriptedInput::keyUp(KeyCode key) { return add(eventStep(InputEvent::keyUp(key))); }
+ScriptedInput& ScriptedInput::holdTouches(const std::vector<Vector2>& positions, int frames) {
+    if (frames < 1) throw std::invalid_argument("ScriptedInput::holdTouches: frames must be at least 1");
+    for (size_t i = 0; i < positions.size(); ++i) touchDown(static_cast<int>(i), positions[i]);
+    waitFrames(frames);
+    for (size_t i = 0; i < positions.size(); ++i) touchUp(static_cast<int>(i), positions[i]);
+    return *this;
+}
+
 ScriptedInput& ScriptedInput::keyPress(KeyCode key) { return keyDown(key).waitFrames(1).keyUp(key); }
 
 ScriptedInput& ScriptedInput::waitFrames(int frames) {

@@ -15,6 +15,7 @@
 #include "platform/input/input.h"
 #include <deque>
 #include <optional>
+#include <vector>
 
 namespace rt {
 
@@ -36,6 +37,10 @@ public:
     ScriptedInput& touchMove(int fingerId, Vector2 pos);
     ScriptedInput& touchUp(int fingerId, Vector2 pos);
     ScriptedInput& touchCancel(int fingerId, Vector2 pos);
+    // Fingers 0..n-1 down together on the next frame, held still for `frames`
+    // frames, then lifted together: a multi-finger hold (three fingers for the
+    // developer panel).
+    ScriptedInput& holdTouches(const std::vector<Vector2>& positions, int frames);
 
     ScriptedInput& keyDown(KeyCode key);
     ScriptedInput& keyUp(KeyCode key);

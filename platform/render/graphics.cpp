@@ -230,6 +230,10 @@ void Graphics::renderFrame() {
         path.swap(s.screenshotPath);
         saveScreenshot(path);
     }
+    // The frame is not drawn until the rasteriser has drawn it: waiting here
+    // makes the time true and keeps the driver from queueing frame after frame
+    // (an offscreen swap never waits for anything).
+    s.device->finish();
     s.stats.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 }
 

@@ -26,7 +26,7 @@ struct FrameStats {
     int cameras = 0;
     int drawCalls = 0;
     int culled = 0;
-    double milliseconds = 0;  // wall time of the last renderFrame
+    double milliseconds = 0;  // wall time of the last renderFrame, the device's work included
 };
 
 class Graphics {

@@ -8,7 +8,7 @@ namespace rt {
 class NullDevice : public RenderDevice {
 public:
     struct Call {
-        enum class Kind { BindTarget, Viewport, Clear, Draw, ReadPixels } kind;
+        enum class Kind { BindTarget, Viewport, Clear, Draw, ReadPixels, Finish } kind;
         std::string label;  // target label, or "shader/pass mesh" for draws
         int x = 0, y = 0, width = 0, height = 0;
         Color color = {};
@@ -35,6 +35,9 @@ public:
     void clear(bool color, bool depth, Color value) override;
     void draw(const DrawCommand& command) override;
     void readPixels(int x, int y, int width, int height, bool asFloat, void* out) override;
+    void finish() override {
+        if (recording_) calls_.push_back({Call::Kind::Finish, ""});
+    }
 
     const std::vector<Call>& calls() const { return calls_; }
     std::vector<std::string> drawLabels() const;

@@ -173,6 +173,8 @@ public:
     // Reads RGBA8 bytes (or RGBA floats when `asFloat`) from the bound target, rows from the bottom.
     virtual void readPixels(int x, int y, int width, int height, bool asFloat, void* out) = 0;
     virtual void flush() {}
+    // Blocks until every command submitted so far has been carried out.
+    virtual void finish() {}
 
 private:
     uint64_t id_;

@@ -57,3 +57,18 @@ TEST(GameExecutable, MissingAssetExitsWithOneLineNamingIt) {
     EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
     EXPECT_NE(r.stderrText.find("templates/track/missing.json: no such file"), std::string::npos) << r.stderrText;
 }
+
+// Without a display a window would run invisibly for ever: say so and stop.
+TEST(GameExecutable, WithoutADisplayExitsWithOneLine) {
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        if (const char* v = std::getenv(name)) saved.emplace_back(name, v);
+        ::unsetenv(name);
+    }
+    std::string dir = makeTempDir("nodisplay");
+    auto r = runGame({"--frames", "30", "--data-dir", dir + "/data"});
+    for (auto& [name, value] : saved) ::setenv(name.c_str(), value.c_str(), 1);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.stderrText, "jelly-race: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+                            "--headless runs the game offscreen\n");
+}

@@ -215,3 +215,13 @@ TEST_F(NullDeviceTest, ParticlesBurstMoveFadeAndShrink) {
 }
 
 } // namespace
+
+// The frame's time is only true if the device has done the work by the time it is taken.
+TEST_F(NullDeviceTest, AFrameEndsWithTheDeviceFinishingItsWork) {
+    add("box", {0, 0, 10}, "Lit");
+    device().clearCalls();
+    Runtime::current().tick();
+    ASSERT_FALSE(device().calls().empty());
+    EXPECT_GT(device().drawCount(), 0);
+    EXPECT_EQ(device().calls().back().kind, NullDevice::Call::Kind::Finish);
+}

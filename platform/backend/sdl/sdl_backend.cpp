@@ -1,6 +1,8 @@
 #include "platform/backend/sdl/sdl_backend.h"
 #include <SDL2/SDL.h>
 #include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace rt {
@@ -10,6 +12,20 @@ std::string keyName(SDL_Keycode code) {
     std::string n = SDL_GetKeyName(code);
     for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return n;
+}
+
+bool envSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// SDL falls back to its offscreen driver when no display answers: a window
+// would then run invisibly for ever.
+const char* const kNoDisplay =
+    "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); --headless runs the game offscreen";
+
+bool windowlessDriver(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
 } // namespace
@@ -22,9 +38,15 @@ SdlBackend::SdlBackend(const BackendConfig& config) : headless_(config.headless)
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (headless_) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    else if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY") && !envSet("SDL_VIDEODRIVER"))
+        throw std::runtime_error(kNoDisplay);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("SdlBackend: cannot start the ") +
                                  (headless_ ? "offscreen" : "desktop") + " video driver: " + SDL_GetError());
+    if (!headless_ && windowlessDriver(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw std::runtime_error(kNoDisplay);
+    }
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -80,6 +102,15 @@ void SdlBackend::resize(int width, int height) {
     queue_.push_back(e);
 }
 
+void SdlBackend::setPaused(bool paused) {
+    // Background and minimise can both arrive for one pause: report changes only.
+    if (paused == paused_) return;
+    paused_ = paused;
+    BackendEvent e;
+    e.type = paused ? BackendEvent::Type::Pause : BackendEvent::Type::Resume;
+    queue_.push_back(e);
+}
+
 void SdlBackend::pollEvents() {
     int winW = 0, winH = 0;
     SDL_GetWindowSize(window_, &winW, &winH);
@@ -103,6 +134,14 @@ void SdlBackend::pollEvents() {
             quit_ = true;
             e.type = BackendEvent::Type::Quit;
             queue_.push_back(e);
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            setPaused(true);
+            break;
+        case SDL_APP_WILLENTERFOREGROUND:
+        case SDL_APP_DIDENTERFOREGROUND:
+            setPaused(false);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -149,6 +188,10 @@ void SdlBackend::pollEvents() {
             } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 e.type = BackendEvent::Type::FocusLost;
                 queue_.push_back(e);
+            } else if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                setPaused(true);
+            } else if (ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+                setPaused(false);
             }
             break;
         default:

@@ -1,7 +1,7 @@
 // Desktop and headless driver over SDL2: a portrait window, or with `headless`
 // SDL's offscreen video driver (EGL on Mesa llvmpipe, no display at all), with
-// an OpenGL ES 3.0 context either way. Mouse, touch, keys, resize, focus and
-// quit become BackendEvents.
+// an OpenGL ES 3.0 context either way. Mouse, touch, keys, resize, focus,
+// background/foreground (and minimising) and quit become BackendEvents.
 #pragma once
 #include "platform/backend/backend.h"
 
@@ -12,7 +12,8 @@ namespace rt {
 class SdlBackend : public Backend {
 public:
     // Opens the window or surface and makes its GLES 3 context current.
-    // Throws std::runtime_error naming what failed (driver, window, context).
+    // Throws std::runtime_error naming what failed (driver, window, context); a
+    // window without a display fails too, rather than running invisibly.
     explicit SdlBackend(const BackendConfig& config);
     ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
@@ -36,11 +37,13 @@ public:
 
 private:
     void refreshSize();
+    void setPaused(bool paused);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool headless_ = false;
     bool vsync_ = false;
+    bool paused_ = false;
     int width_ = 0, height_ = 0;
 };
 

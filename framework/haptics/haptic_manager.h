@@ -1,0 +1,44 @@
+// The entry point of haptic feedback: it honours its switch, keeps a record
+// of every feedback it accepts and hands the kind to the Android bridge.
+// With a progress record set, the switch starts from its saved disableHaptic
+// flag, so a player who turned vibration off is not buzzed.
+#pragma once
+#include "framework/core/singleton.h"
+#include "framework/data/data_so.h"
+#include "framework/haptics/haptic_types.h"
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace TolvarLib {
+
+// Feedback kinds sent during the run, by name (the run summary lists them).
+struct HapticRunState final : rt::FrameSystem {
+    std::map<std::string, int> sent;
+    static HapticRunState& get() { return rt::Runtime::current().system<HapticRunState>(); }
+};
+
+class HapticManager : public BaseSingleton<HapticManager> {
+public:
+    static void Feedback(HapticFeedbackType type);
+    void feedback(HapticFeedbackType type);
+    bool isSupport() const;
+    void enable() {}
+    void disable() {}
+    bool isActive() const { return _isActive; }
+    void setActive(bool active) { _isActive = active; }
+    const std::vector<HapticFeedbackData>& lastFeedbacks() const { return _lastFeedbacks; }
+
+    void awake() override;
+
+    bool _isActive = true;
+    bool _debug = false;
+    std::shared_ptr<DataSO> _dataSO;
+    FIELDS(_isActive, _debug, _dataSO)
+
+private:
+    std::vector<HapticFeedbackData> _lastFeedbacks;
+};
+
+} // namespace TolvarLib

@@ -1,0 +1,36 @@
+// The feedback vocabulary and the Android numbers it maps to.
+#pragma once
+#include "platform/math/color.h"
+#include <string>
+
+namespace TolvarLib {
+
+enum class HapticFeedbackType : int {
+    FeedbackLight = 0,
+    FeedbackMedium = 1,
+    FeedbackHeavy = 2,
+    FeedbackSuccess = 3,
+    FeedbackWarning = 4,
+    FeedbackError = 5,
+    FeedbackSelection = 6,
+};
+// "FeedbackLight", ...; the decimal number for values outside the enumeration.
+std::string hapticFeedbackTypeName(HapticFeedbackType type);
+
+enum class VibrationEffectID : int { DefaultAmplitude = -1, EffectClick = 0, EffectDoubleClick = 1, EffectTick = 2, EffectHeavyClick = 5 };
+
+enum class AmplitudeValues : int { Default = 30, Selection = 15, Light = 50, Medium = 150, Heavy = 250 };
+
+// One accepted feedback: when it was sent, and how the debug overlay shows it.
+class HapticFeedbackData {
+public:
+    explicit HapticFeedbackData(HapticFeedbackType type);
+    bool isComplete() const;
+
+    HapticFeedbackType type;
+    float startTime;
+    float lifeTime;
+    rt::Color color;
+};
+
+} // namespace TolvarLib
