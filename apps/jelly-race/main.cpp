@@ -1,5 +1,6 @@
 // jelly-race: plays the game in a window, or headless for tests and benchmarks.
 // The game starts in the menu scene, which holds the persistent services.
+#include "framework/localization/localization.h"
 #include "framework/scenes/scene_names.h"
 #include "game/autoplay/autoplay_bot.h"
 #include "platform/app/application.h"
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
     hooks.summary = [&](rt::Json& summary) {
         if (bot) bot->writeSummary(summary);
         AutoplayBot::writeSavedLevel(summary);
+        // The keys are the English texts, so without a table the game reads in English.
+        std::string language = TolvarLib::Localization::languageInUse();
+        summary["language"] = language.empty() ? "en" : language;
     };
     hooks.stop = [&] { bot.reset(); };
     return rt::applicationMain(argc, argv, hooks);

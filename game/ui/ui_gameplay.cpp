@@ -1,6 +1,7 @@
 #include "game/ui/ui_gameplay.h"
 
 #include "framework/core/listener_helpers.h"
+#include "framework/localization/localization.h"
 #include "game/race/game_data.h"
 #include "game/shared/events.h"
 #include "platform/assets/type_registry.h"
@@ -25,7 +26,7 @@ void UIGameplay::show() {
     if (auto* g = _canvasGroup.get()) g->setAlpha(1);
     GameDataManager* data = GameDataManager::instance();
     if (auto* label = _levelText.get(); label && data && data->saveData())
-        label->setText("LVL " + std::to_string(data->currentLevelNumber()));
+        label->setText(Localization::localized("LVL") + " " + std::to_string(data->currentLevelNumber()));
 }
 
 void UIGameplay::hide() {

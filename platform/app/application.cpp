@@ -3,6 +3,7 @@
 #include "platform/app/frame_pacer.h"
 #include "platform/audio/audio_device.h"
 #include "platform/backend/sdl/sdl_backend.h"
+#include "platform/device/device.h"
 #include "platform/gl/gl_device.h"
 #include "platform/log/log.h"
 #include "platform/render/graphics.h"
@@ -50,6 +51,20 @@ int runApplication(const AppOptions& options, const GameHooks& hooks) {
         std::shared_ptr<FileSink> sink;
         ~LogFileGuard() { Log::removeSink(sink); Log::setMinimumLevel(LogLevel::Info); }
     } logGuard{logFile};
+
+    // --lang stands in for the phone's language setting for this run only.
+    struct LocaleGuard {
+        std::optional<DeviceProfile> saved;
+        ~LocaleGuard() {
+            if (saved) Device::setProfile(*saved);
+        }
+    } localeGuard;
+    if (!options.lang.empty()) {
+        localeGuard.saved = Device::profile();
+        DeviceProfile profile = Device::profile();
+        profile.locale = parseLocale(options.lang);
+        Device::setProfile(profile);
+    }
 
     Runtime& runtime = Runtime::create({.fixedStep = options.fixedStep, .seed = options.seed.value_or(0)});
     // A scene that cannot be built is a content error: the run ends with its message.

@@ -1,4 +1,5 @@
 #include "platform/app/options.h"
+#include "platform/device/device_locale.h"
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -66,6 +67,9 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--summary") {
             o.summary = value();
             if (o.summary.empty()) throw OptionError("--summary: needs a file name");
+        } else if (a == "--lang") {
+            o.lang = value();
+            if (!parseLocale(o.lang)) throw OptionError("--lang: '" + o.lang + "' is not a language code such as de-DE");
         } else throw OptionError("unknown option '" + a + "' (try --help)");
     }
     if (o.levels && !o.autoplay) throw OptionError("--levels: only with --autoplay");
@@ -86,7 +90,8 @@ std::string optionsUsage() {
            "  --seed N              the random source\n"
            "  --screenshot FILE     write the last frame as PNG\n"
            "  --summary FILE        write a JSON summary\n"
-           "  --no-render           skip drawing (simulation only)\n";
+           "  --no-render           skip drawing (simulation only)\n"
+           "  --lang CODE           the device language, e.g. de-DE (default: the process locale)\n";
 }
 
 } // namespace rt

@@ -2,6 +2,9 @@
 // canvas units (reference pixels, the em size), colour and alignment inside
 // its rectangle. Long lines wrap at word boundaries unless the horizontal
 // overflow is Overflow; lines below the rectangle are dropped with Truncate.
+// With best fit the font size shrinks, down to a minimum, until the text fits
+// its rectangle without breaking a word, so translations longer than the
+// designed text stay inside their buttons and panels.
 #pragma once
 #include "platform/ui/graphic.h"
 #include <string>
@@ -41,6 +44,15 @@ public:
     void setHorizontalOverflow(HorizontalWrapMode m) { _horizontalOverflow = m; }
     VerticalWrapMode verticalOverflow() const { return _verticalOverflow; }
     void setVerticalOverflow(VerticalWrapMode m) { _verticalOverflow = m; }
+    // Best fit: fontSize is the largest size, minFontSize the smallest.
+    bool bestFit() const { return _bestFit; }
+    void setBestFit(bool on) { _bestFit = on; }
+    float minFontSize() const { return _minFontSize; }
+    void setMinFontSize(float s) { _minFontSize = s; }
+    // The size the text is drawn at: fontSize, or what best fit chose for the current rectangle.
+    float shownFontSize() const;
+    // Whether the text at its shown size stays inside the rectangle, every word whole.
+    bool fits() const { return fitsAt(shownFontSize()); }
 
     Font& font() const;
     // Lines after wrapping (and truncation), for the current rectangle.
@@ -50,10 +62,14 @@ public:
 
     void populate(UiQuadBuilder& out, float alpha) override;
 
-    FIELDS_BASE(Graphic, _text, _fontSize, _alignment, _bold, _lineSpacing, _horizontalOverflow, _verticalOverflow)
+    FIELDS_BASE(Graphic, _text, _fontSize, _alignment, _bold, _lineSpacing, _horizontalOverflow, _verticalOverflow,
+                _bestFit, _minFontSize)
 
 private:
-    float lineWidth(const std::u32string& line) const;
+    float lineWidth(const std::u32string& line, float size) const;
+    // Lines at a font size; `clipped` tells whether a word had to be split or lines were dropped.
+    std::vector<std::u32string> layoutLinesAt(float size, bool* clipped = nullptr) const;
+    bool fitsAt(float size) const;
 
     std::string _text;
     float _fontSize = 40;
@@ -62,6 +78,17 @@ private:
     float _lineSpacing = 1;
     HorizontalWrapMode _horizontalOverflow = HorizontalWrapMode::Wrap;
     VerticalWrapMode _verticalOverflow = VerticalWrapMode::Overflow;
+    bool _bestFit = false;
+    float _minFontSize = 10;
+    // Best fit is searched again only when what it depends on changed.
+    struct FitKey {
+        std::string text;
+        float width = -1, height = -1, fontSize = 0, minFontSize = 0, lineSpacing = 0;
+        bool bold = false, wrap = false;
+        bool operator==(const FitKey&) const = default;
+    };
+    mutable FitKey fitKey_;
+    mutable float fitSize_ = 0;
 };
 
 } // namespace rt

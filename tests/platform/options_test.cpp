@@ -50,3 +50,17 @@ TEST(Options, BadOptionsNameWhatWasWrong) {
         }
     }
 }
+
+TEST(Options, LanguageCodeOverridesTheLocale) {
+    EXPECT_EQ(parseOptions({"--lang", "de-DE"}).lang, "de-DE");
+    EXPECT_EQ(parseOptions({"--lang", "pt_BR.UTF-8"}).lang, "pt_BR.UTF-8");
+    EXPECT_EQ(parseOptions({}).lang, "");
+    for (std::string bad : {"C", "x", "de-DEU1", ""}) {
+        try {
+            parseOptions({"--lang", bad});
+            ADD_FAILURE() << "accepted " << bad;
+        } catch (const OptionError& e) {
+            EXPECT_EQ(e.what(), "--lang: '" + bad + "' is not a language code such as de-DE");
+        }
+    }
+}

@@ -1,0 +1,79 @@
+#include "framework/localization/localization.h"
+#include "framework/data/game_state_so.h"
+#include "framework/localization/localization_interface.h"
+#include "platform/log/log.h"
+#include "platform/runtime/runtime.h"
+
+namespace TolvarLib {
+
+namespace {
+
+struct LocalizationState final : rt::FrameSystem {
+    bool initialized = false;
+    std::shared_ptr<GameStateSO> _gameStateSO;
+    std::shared_ptr<LocalizationData> _localizationData;
+    std::string _languageCountryCode;
+    std::map<std::string, std::string> _languageDict;
+    bool _isLocalizationAvailable = false;
+    std::string inUse;
+};
+
+LocalizationState* state() {
+    return rt::Runtime::exists() ? &rt::Runtime::current().system<LocalizationState>() : nullptr;
+}
+
+} // namespace
+
+const std::vector<std::string> Localization::debugLanguages = {
+    "ar", "da-DK", "de-DE", "es-ES", "fr-CA", "fr-FR", "hi-IN", "hu-HU", "id", "it-IT", "iw-IL", "ja-JP",
+    "ko-KR", "pl-PL", "pt-BR", "pt-PT", "ro", "ru-RU", "sv-SE", "uk", "vi", "zh-CN", "as-QQ"};
+
+void Localization::init(std::shared_ptr<GameStateSO> gameStateSO, std::shared_ptr<LocalizationData> localizationData) {
+    LocalizationState& s = *state();
+    s.initialized = true;
+    s._gameStateSO = std::move(gameStateSO);
+    s._localizationData = std::move(localizationData);
+    s._languageCountryCode = LocalizationInterface::vornLanguageCountryCode();
+    rt::Log::info("[Localization::languageCountryCode] Code: " + s._languageCountryCode);
+    s._languageDict.clear();
+    s._isLocalizationAvailable = false;
+    s.inUse.clear();
+    if (s._localizationData)
+        s._languageDict = s._localizationData->loadDictionary(s._languageCountryCode, s._isLocalizationAvailable);
+    if (s._isLocalizationAvailable) {
+        s.inUse = s._localizationData->chooseFile(s._languageCountryCode)->name();
+    } else {
+        s._languageDict.clear();
+        rt::Log::info("[Localization::init] No translation for '" + s._languageCountryCode +
+                      "': texts show their keys");
+    }
+}
+
+std::string Localization::localized(const std::string& key) {
+    LocalizationState* s = state();
+    if (!s || !s->_isLocalizationAvailable) return key;
+    auto it = s->_languageDict.find(key);
+    return it == s->_languageDict.end() ? key : it->second;
+}
+
+std::string Localization::countryCode() {
+    LocalizationState* s = state();
+    return s ? s->_languageCountryCode : std::string();
+}
+
+std::string Localization::languageInUse() {
+    LocalizationState* s = state();
+    return s ? s->inUse : std::string();
+}
+
+bool Localization::isInitialized() {
+    LocalizationState* s = state();
+    return s && s->initialized;
+}
+
+bool Localization::isLocalizationAvailable() {
+    LocalizationState* s = state();
+    return s && s->_isLocalizationAvailable;
+}
+
+} // namespace TolvarLib

@@ -1,0 +1,97 @@
+// The shipped localization tables: one row per key in every language, and every
+// label of the shipped screens fits its rectangle in every language.
+#include "framework/localization/localization.h"
+#include "framework/localization/text_localization.h"
+#include "platform/assets/assets.h"
+#include "platform/assets/document.h"
+#include "platform/device/device.h"
+#include "platform/log/log.h"
+#include "platform/render/graphics.h"
+#include "platform/scene/game_object.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+#include <gtest/gtest.h>
+#include <set>
+
+using namespace TolvarLib;
+
+namespace {
+
+class LocalizationContentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rt::Log::setStderrEnabled(false);
+        rt::Graphics::useNullDevice();
+        rt::Graphics::setScreenSize(540, 960);
+        rt::Runtime::create({.fixedStep = true});
+    }
+    void TearDown() override {
+        rt::Runtime::shutdown();
+        rt::Device::resetProfile();
+        rt::Log::setStderrEnabled(true);
+    }
+    static std::shared_ptr<LocalizationData> shipped() {
+        return rt::Assets::load<LocalizationData>("data/localization/localization_data");
+    }
+    static void collectTexts(rt::GameObject& g, std::vector<rt::Text*>& out) {
+        if (auto* t = g.getComponent<rt::Text>()) out.push_back(t);
+        for (rt::Transform* c : g.transform().children()) collectTexts(c->gameObject(), out);
+    }
+};
+
+TEST_F(LocalizationContentTest, EveryTableTranslatesEveryKey) {
+    auto data = shipped();
+    auto keys = LocalizationData::loadCSV(data->keys->text());
+    std::set<std::string> names;
+    for (auto& file : data->csvFiles) {
+        names.insert(file->name());
+        rt::LogCapture log;
+        auto values = LocalizationData::loadCSV(file->text());
+        EXPECT_TRUE(rt::isValidUtf8(file->text())) << file->name();
+        EXPECT_EQ(values.size(), keys.size()) << file->name();
+        EXPECT_TRUE(log.lines().empty()) << file->name() << ": " << log.lines().front().text;
+        for (size_t i = 0; i < values.size(); ++i) EXPECT_FALSE(values[i].empty()) << file->name() << " row " << i;
+    }
+    // Every language of the test list the bundled font draws, and English.
+    for (const std::string& code : Localization::debugLanguages) {
+        static const std::set<std::string> undrawable = {"ar", "hi-IN", "iw-IL", "ja-JP", "ko-KR", "zh-CN", "as-QQ"};
+        EXPECT_EQ(names.contains(code), !undrawable.contains(code)) << code;
+    }
+    EXPECT_TRUE(names.contains("en"));
+}
+
+TEST_F(LocalizationContentTest, EveryLabelFitsInEveryLanguage) {
+    auto data = shipped();
+    for (auto& file : data->csvFiles) {
+        rt::Runtime::create({.fixedStep = true});
+        rt::DeviceProfile profile;
+        profile.locale = rt::parseLocale(file->name());
+        rt::Device::setProfile(profile);
+        Localization::init(nullptr, data);
+        ASSERT_EQ(Localization::languageInUse(), file->name());
+
+        std::vector<rt::Text*> texts;
+        for (const char* doc : {"templates/ui/game_ui"}) {
+            rt::GameObject& root = rt::instantiate(*rt::Assets::load<rt::Template>(doc));
+            // Wake every screen so each label localizes, then lay them out.
+            std::vector<rt::GameObject*> stack{&root};
+            while (!stack.empty()) {
+                rt::GameObject* g = stack.back();
+                stack.pop_back();
+                g->setActive(true);
+                for (rt::Transform* c : g->transform().children()) stack.push_back(&c->gameObject());
+            }
+            collectTexts(root, texts);
+        }
+        rt::UiSystem::current().updateLayout();
+        for (rt::Text* t : texts) {
+            auto* tl = t->gameObject().getComponent<TextLocalization>();
+            ASSERT_NE(tl, nullptr) << t->gameObject().name() << " has no localization key";
+            // The level label carries the number after its prefix.
+            if (tl->localizationKey() == "LVL") t->setText(t->text() + " 24");
+            EXPECT_TRUE(t->fits()) << file->name() << ": '" << t->text() << "' in " << t->gameObject().name();
+        }
+    }
+}
+
+} // namespace
