@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 
 namespace fs = std::filesystem;
 using rt::Vector3;
@@ -21,9 +22,11 @@ namespace {
 
 constexpr float kHalfPi = 1.57079632679f;
 constexpr int kGroundLayer = 13, kTurnLayer = 12, kObstacleLayer = 14, kFinishLayer = 15;
-constexpr float kFinishLength = 40, kFinishAt = 8;
+constexpr float kFinishLength = 40, kFinishAt = 5;
+constexpr float kGateBeforeEnd = 4;
 const int kPlainLengths[] = {10, 20, 30};
-const int kGatedLengths[] = {12, 16, 20};
+const int kGatedLengths[] = {12, 16, 20, 24, 30};
+const int kTurnLeadIns[] = {12, 20};
 
 // Rounds to 4 decimals so the files read well and stay identical across runs.
 double r4(double v) {
@@ -112,9 +115,16 @@ std::set<std::string> passing(const std::string& kind, const std::vector<std::st
     return out;
 }
 
+// The length a piece adds to the game's road length: turning pieces add none.
 float segmentLength(const std::string& segment) {
-    if (segment.rfind("turn_", 0) == 0 || segment == "finish") return 0;
-    return std::stof(segment.substr(segment.find('_') + 1));
+    if (segment.find("turn_") != std::string::npos || segment == "finish") return 0;
+    return std::stof(segment.substr(segment.rfind('_') + 1));
+}
+// The straight road a racer drives on a piece (a turn's lead-in too).
+float straightLength(const std::string& segment) {
+    size_t at = segment.rfind('_');
+    if (segment == "finish" || at == std::string::npos || !std::isdigit(static_cast<unsigned char>(segment[at + 1]))) return 0;
+    return std::stof(segment.substr(at + 1));
 }
 
 // Indented objects, but arrays of plain values on one line: short files that still diff well.
@@ -214,44 +224,51 @@ std::vector<LevelPlan> planLevels() {
             previous = passing(kind, plan.shapes);
         }
 
-        // Spacing: long gaps with plain straights first, then ever shorter gated pieces.
+        // Gated pieces back to back from the start line to the finish, so every gate
+        // is known from the moment the one before it is passed. Spacing (one gated
+        // piece's length) is long in the first levels and ever shorter later; a turn
+        // follows a gate on its own lead-in.
         auto gatedLength = [&]() {
-            if (n <= 4) return 20;
-            if (n <= 10) return rng.chance(0.5) ? 20 : 16;
-            if (n <= 16) return rng.chance(0.7) ? 16 : 12;
-            return rng.chance(0.8) ? 12 : 16;
+            if (n <= 4) return 30;
+            if (n <= 10) return rng.chance(0.5) ? 24 : 20;
+            if (n <= 16) return rng.chance(0.6) ? 16 : 20;
+            return rng.chance(0.7) ? 12 : 16;
         };
-        const double gapChance = n <= 4 ? 1.0 : n <= 10 ? 0.4 : n <= 16 ? 0.15 : 0.0;
+        const int leadIn = n <= 10 ? 20 : 12;
         std::set<int> turnAfter;
-        for (int t = 0; t < turns; ++t) turnAfter.insert((t + 1) * gates / (turns + 1) - 1);
+        for (int t = 0; t < turns; ++t) turnAfter.insert(std::max(1, (t + 1) * gates / (turns + 1) - 1));
         int heading = 0;  // -1 left, 0 ahead, 1 right: never more than a quarter turn off, so the road cannot cross itself
-        plan.segments.push_back("straight_20");
-        for (int g = 0; g < gates; ++g) {
-            if (g > 0 && rng.chance(gapChance)) plan.segments.push_back("straight_10");
-            plan.segments.push_back("gated_" + std::to_string(gatedLength()));
+        plan.segments.push_back("gated_30");  // the racers start 20 short of its gate
+        for (int g = 1; g < gates; ++g) {
             if (turnAfter.count(g)) {
                 bool left = heading == 1 ? true : heading == -1 ? false : rng.chance(0.5);
                 heading += left ? -1 : 1;
-                plan.segments.push_back(left ? "turn_left" : "turn_right");
-                plan.segments.push_back("straight_10");
+                plan.segments.push_back(std::string("gated_turn_") + (left ? "left_" : "right_") + std::to_string(leadIn));
                 ++plan.turns;
+            } else {
+                plan.segments.push_back("gated_" + std::to_string(gatedLength()));
             }
         }
-        plan.segments.push_back("straight_10");
         plan.segments.push_back("finish");
         auto measure = [&] {
-            plan.roadLength = 0;
-            for (size_t i = 0; i + 1 < plan.segments.size(); ++i) plan.roadLength += segmentLength(plan.segments[i]);
+            plan.roadLength = plan.driveLength = 0;
+            for (size_t i = 0; i + 1 < plan.segments.size(); ++i) {
+                plan.roadLength += segmentLength(plan.segments[i]);
+                plan.driveLength += straightLength(plan.segments[i]);
+            }
         };
         measure();
-        // Each level is at least as long as the one before: pad with straights in
-        // front of gates, spread over the level.
-        for (int k = 0; !plans.empty() && plan.roadLength < plans.back().roadLength; ++k) {
-            std::vector<size_t> gated;
-            for (size_t i = 0; i < plan.segments.size(); ++i)
-                if (plan.segments[i].rfind("gated_", 0) == 0) gated.push_back(i);
-            size_t at = gated[size_t(k * 7 + 3) % gated.size()];
-            plan.segments.insert(plan.segments.begin() + std::ptrdiff_t(at), "straight_10");
+        // Each level is at least as long as the one before: lengthen gated straights, spread over the level.
+        for (int k = 0; !plans.empty() && plan.driveLength < plans.back().driveLength; ++k) {
+            std::vector<size_t> shorter;
+            for (size_t i = 1; i < plan.segments.size(); ++i)
+                if (plan.segments[i].rfind("gated_", 0) == 0 && straightLength(plan.segments[i]) < 30 &&
+                    segmentLength(plan.segments[i]) > 0)
+                    shorter.push_back(i);
+            if (shorter.empty()) throw std::runtime_error("level " + std::to_string(n) + " cannot be made as long as level " + std::to_string(n - 1));
+            std::string& piece = plan.segments[shorter[size_t(k * 7 + 3) % shorter.size()]];
+            const int* next = std::upper_bound(std::begin(kGatedLengths), std::end(kGatedLengths), int(segmentLength(piece)));
+            piece = "gated_" + std::to_string(*next);
             measure();
         }
         plans.push_back(std::move(plan));
@@ -262,15 +279,22 @@ std::vector<LevelPlan> planLevels() {
 ContentWriter::ContentWriter(std::string assetRoot) : root_(std::move(assetRoot)) {}
 
 void ContentWriter::clearGenerated() {
-    // Everything in these folders is generated; stale files from an older table go.
-    const std::pair<const char*, const char*> owned[] = {{"meshes/track", ".mesh"}, {"materials", ".json"},
-                                                         {"templates/track", ".json"}, {"data/palettes", ".json"},
-                                                         {"data/levels", ".json"}};
-    for (auto [folder, ext] : owned) {
+    // Stale files from an older table go. The materials folder also holds
+    // hand-made materials (the jellies', the particles'): only this tool's go there.
+    const std::tuple<const char*, const char*, std::vector<std::string>> owned[] = {
+        {"meshes/track", ".mesh", {}},
+        {"materials", ".json", {"ground_", "gate_", "sky_", "finish_"}},
+        {"templates/track", ".json", {}},
+        {"data/palettes", ".json", {}},
+        {"data/levels", ".json", {}}};
+    for (const auto& [folder, ext, prefixes] : owned) {
         fs::path dir = fs::path(root_) / folder;
         fs::create_directories(dir);
-        for (auto& e : fs::directory_iterator(dir))
-            if (e.is_regular_file() && e.path().extension() == ext) fs::remove(e.path());
+        for (auto& e : fs::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            bool ours = prefixes.empty() || std::any_of(prefixes.begin(), prefixes.end(), [&](const std::string& p) { return name.rfind(p, 0) == 0; });
+            if (e.is_regular_file() && e.path().extension() == ext && ours) fs::remove(e.path());
+        }
     }
 }
 
@@ -346,21 +370,37 @@ void ContentWriter::writeGate() {
 void ContentWriter::writeSegments() {
     const std::string road = std::string("ground_road_") + kPalettes[0].name, border = std::string("ground_border_") + kPalettes[0].name;
     const float edge = kRoadHalfWidth + kCurbWidth;
-    std::set<int> written;
-    auto ground = [&](const std::string& meshSuffix, const TrackPath& path) {
-        if (path.kind != TrackPath::Kind::Straight || written.insert(int(path.length)).second) {
-            writeMesh("road_" + meshSuffix, roadMesh(path));
-            writeMesh("border_" + meshSuffix, borderMesh(path));
+    std::set<std::string> written;
+    // One ground piece over one or more paths laid end to end (a lead-in and its arc share one piece).
+    auto ground = [&](const std::string& meshSuffix, const std::vector<TrackPath>& paths) {
+        if (written.insert(meshSuffix).second) {
+            MeshData roadData, borderData;
+            for (const TrackPath& path : paths) {
+                roadData.append(roadMesh(path));
+                borderData.append(borderMesh(path));
+            }
+            writeMesh("road_" + meshSuffix, roadData);
+            writeMesh("border_" + meshSuffix, borderData);
         }
         Json g = node("Ground", "ground");
         g["layer"] = kGroundLayer;
         g["components"] = Json::array({component("GroundPart", Json{{"_swapMaterials", Json::array({"#road", "#border"})}})});
         g["children"] = Json::array({meshObject("Road", "road", "road_" + meshSuffix, road, kGroundLayer),
                                      meshObject("Border", "border", "border_" + meshSuffix, border, kGroundLayer)});
-        if (path.kind == TrackPath::Kind::Straight) {
-            // One thin solid under the whole piece for the racers' downward ray.
-            g["components"].push_back(box({0, -kGroundDepth / 2, path.length / 2}, {2 * edge, kGroundDepth, path.length}, false));
-        } else {
+        int colliders = 0;
+        for (const TrackPath& path : paths) {
+            if (path.kind == TrackPath::Kind::Straight) {
+                // One thin solid under the whole straight for the racers' downward ray.
+                Json b = box({0, -kGroundDepth / 2, path.start + path.length / 2}, {2 * edge, kGroundDepth, path.length}, false);
+                if (paths.size() == 1) g["components"].push_back(b);
+                else {
+                    Json c = node("Collider " + std::to_string(++colliders));
+                    c["layer"] = kGroundLayer;
+                    c["components"] = Json::array({b});
+                    g["children"].push_back(c);
+                }
+                continue;
+            }
             // Boxes round the arc, each long enough to overlap its neighbours at the outer edge.
             const int pieces = 12;
             const float step = kHalfPi / pieces, outer = kTurnRadius + edge;
@@ -368,7 +408,7 @@ void ContentWriter::writeSegments() {
             for (int k = 0; k < pieces; ++k) {
                 float s = path.length * (float(k) + 0.5f) / float(pieces);
                 float yaw = (s / kTurnRadius) * 57.2957795f * (path.kind == TrackPath::Kind::LeftTurn ? -1.0f : 1.0f);
-                Json c = node("Collider " + std::to_string(k + 1));
+                Json c = node("Collider " + std::to_string(++colliders));
                 c["layer"] = kGroundLayer;
                 place(c, path.point(0, s), yaw);
                 c["components"] = Json::array({box({0, -kGroundDepth / 2, 0}, {2 * edge, kGroundDepth, length}, false)});
@@ -391,36 +431,22 @@ void ContentWriter::writeSegments() {
         root["children"] = children;
         writeJson("templates/track/" + name, Json{{"$generated", "by track-content; do not edit"}, {"objects", Json::array({root})}});
     };
-
-    for (int L : kPlainLengths) {
-        TrackPath p = TrackPath::straight(float(L));
-        segment("straight_" + std::to_string(L), "Straight " + std::to_string(L), Json::object(),
-                Json::array({ground("straight_" + std::to_string(L), p)}), {0, 0, float(L)}, 0);
-    }
-    for (int L : kGatedLengths) {
-        TrackPath p = TrackPath::straight(float(L));
-        auto gate = [&](const char* name, const char* id, float x) {
+    // Both lanes' gates `at` along the piece.
+    const Json gateFields{{"_obstaclePlayer", "#playerGate"}, {"_obstacleEnemy", "#enemyGate"}};
+    auto gates = [&](Json& children, float at) {
+        for (auto [name, id, x] : {std::tuple{"PlayerGate", "playerGate", kPlayerLaneX}, std::tuple{"EnemyGate", "enemyGate", kEnemyLaneX}}) {
             Json g = node(name, id);
-            g["template"] = "templates/track/gate";
-            place(g, {x, 0, float(L) / 2});
+            place(g, {x, 0, at});
             // The template entry's keys in a stable order: id, template, name, transform.
-            Json o{{"id", id}, {"template", "templates/track/gate"}, {"name", name}, {"transform", g["transform"]}};
-            return o;
-        };
-        segment("gated_" + std::to_string(L), "Gated " + std::to_string(L),
-                Json{{"_obstaclePlayer", "#playerGate"}, {"_obstacleEnemy", "#enemyGate"}},
-                Json::array({ground("straight_" + std::to_string(L), p), gate("PlayerGate", "playerGate", kPlayerLaneX),
-                             gate("EnemyGate", "enemyGate", kEnemyLaneX)}),
-                {0, 0, float(L)}, 0);
-    }
-    for (bool left : {true, false}) {
-        TrackPath p = TrackPath::turn(left);
-        const std::string side = left ? "left" : "right";
+            children.push_back(Json{{"id", id}, {"template", "templates/track/gate"}, {"name", name}, {"transform", g["transform"]}});
+        }
+    };
+    // The lane's turn triggers at the start of the arc `p`.
+    auto turnSignals = [&](Json& children, const TrackPath& p, bool left) {
         const float yaw = left ? -90.0f : 90.0f;
-        const Vector3 centre(left ? -kTurnRadius : kTurnRadius, 0, 0);
-        Json children = Json::array({ground("turn_" + side, p)});
+        const Vector3 centre(left ? -kTurnRadius : kTurnRadius, 0, p.start);
         for (auto [lane, target, prefix] : {std::tuple{kPlayerLaneX, "PLAYER", "player"}, std::tuple{kEnemyLaneX, "ENEMY", "enemy"}}) {
-            const Vector3 at(lane, 0, 0);
+            const Vector3 at = p.point(lane, 0);
             const std::string p0 = prefix;
             Json signal = node(p0 == "player" ? "PlayerTurn" : "EnemyTurn", p0 + "Turn");
             signal["layer"] = kTurnLayer;
@@ -438,7 +464,39 @@ void ContentWriter::writeSegments() {
             signal["children"] = Json::array({c, out});
             children.push_back(signal);
         }
+    };
+
+    for (int L : kPlainLengths) {
+        TrackPath p = TrackPath::straight(float(L));
+        segment("straight_" + std::to_string(L), "Straight " + std::to_string(L), Json::object(),
+                Json::array({ground("straight_" + std::to_string(L), {p})}), {0, 0, float(L)}, 0);
+    }
+    // Gated pieces carry their gate near the far end: gates on pieces laid back to
+    // back are one piece length apart, and a racer thrown back from a gate stays
+    // on the gate's own piece (which keeps that gate as its next one).
+    for (int L : kGatedLengths) {
+        TrackPath p = TrackPath::straight(float(L));
+        Json children = Json::array({ground("straight_" + std::to_string(L), {p})});
+        gates(children, float(L) - kGateBeforeEnd);
+        segment("gated_" + std::to_string(L), "Gated " + std::to_string(L), gateFields, children, {0, 0, float(L)}, 0);
+    }
+    for (bool left : {true, false}) {
+        const std::string side = left ? "left" : "right";
+        const float yaw = left ? -90.0f : 90.0f;
+        TrackPath p = TrackPath::turn(left);
+        Json children = Json::array({ground("turn_" + side, {p})});
+        turnSignals(children, p, left);
         segment("turn_" + side, left ? "Turn Left" : "Turn Right", Json::object(), children, p.point(0, p.length), yaw);
+        // A gate on a straight lead-in, then the arc: the gate chain runs on through turns.
+        for (int L : kTurnLeadIns) {
+            TrackPath lead = TrackPath::straight(float(L)), arc = TrackPath::turn(left, float(L));
+            const std::string name = "turn_" + side + "_" + std::to_string(L);
+            Json gated = Json::array({ground(name, {lead, arc})});
+            gates(gated, float(L) - kGateBeforeEnd);
+            turnSignals(gated, arc, left);
+            segment("gated_" + name, std::string("Gated Turn ") + (left ? "Left " : "Right ") + std::to_string(L), gateFields,
+                    gated, arc.point(0, arc.length), yaw);
+        }
     }
     {
         TrackPath p = TrackPath::straight(kFinishLength);
@@ -450,7 +508,7 @@ void ContentWriter::writeSegments() {
         finish["components"] = Json::array({component("FinishTrigger"), box({0, 1.5f, 0}, {2 * kRoadHalfWidth, 3, 0.5f}, true)});
         finish["children"] = Json::array({meshObject("Line", "line", "finish_line", "finish_line", 0),
                                           meshObject("Arch", "arch", "finish_arch", "finish_arch", 0)});
-        segment("finish", "Finish", Json::object(), Json::array({ground("straight_" + std::to_string(int(kFinishLength)), p), finish}),
+        segment("finish", "Finish", Json::object(), Json::array({ground("straight_" + std::to_string(int(kFinishLength)), {p}), finish}),
                 {0, 0, kFinishLength}, 0);
     }
 }
@@ -507,7 +565,7 @@ void ContentWriter::printReport(std::ostream& out) const {
         out << "\n";
     }
     for (const LevelPlan& p : levels_) {
-        out << "level " << std::setw(2) << p.number << "  road " << std::setw(4) << p.roadLength << "  gates " << std::setw(2)
+        out << "level " << std::setw(2) << p.number << "  road " << std::setw(4) << p.roadLength << "  driven " << std::setw(4) << p.driveLength << "  gates " << std::setw(2)
             << p.kinds.size() << "  turns " << p.turns << "  " << p.palette << "  shapes";
         for (auto& s : p.shapes) out << " " << s;
         out << "\n    kinds";

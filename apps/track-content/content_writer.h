@@ -16,7 +16,8 @@ struct LevelPlan {
     std::vector<std::string> shapes;    // JellyState names, shape-index order
     std::vector<std::string> kinds;     // one per gated segment
     std::string palette;
-    float roadLength = 0;               // straight length, the finish excluded
+    float roadLength = 0;               // the game's road length: straight pieces, the finish excluded
+    float driveLength = 0;              // straight road driven, turns' lead-ins included
     int turns = 0;
 };
 

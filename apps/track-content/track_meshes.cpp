@@ -119,23 +119,24 @@ TrackPath TrackPath::straight(float length) {
     return p;
 }
 
-TrackPath TrackPath::turn(bool left) {
+TrackPath TrackPath::turn(bool left, float start) {
     TrackPath p;
     p.kind = left ? Kind::LeftTurn : Kind::RightTurn;
     p.length = kTurnRadius * kHalfPi;
+    p.start = start;
     p.samples = 24;
     return p;
 }
 
 Vector3 TrackPath::point(float lateral, float s, float y) const {
-    if (kind == Kind::Straight) return {lateral, y, s};
+    if (kind == Kind::Straight) return {lateral, y, start + s};
     const float a = s / kTurnRadius;
     if (kind == Kind::LeftTurn) {
         const float r = kTurnRadius + lateral;
-        return {-kTurnRadius + r * std::cos(a), y, r * std::sin(a)};
+        return {-kTurnRadius + r * std::cos(a), y, start + r * std::sin(a)};
     }
     const float r = kTurnRadius - lateral;
-    return {kTurnRadius - r * std::cos(a), y, r * std::sin(a)};
+    return {kTurnRadius - r * std::cos(a), y, start + r * std::sin(a)};
 }
 
 Vector3 TrackPath::right(float s) const {

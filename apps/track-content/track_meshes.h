@@ -33,10 +33,11 @@ MeshData gateFrame();
 struct TrackPath {
     enum class Kind { Straight, LeftTurn, RightTurn } kind = Kind::Straight;
     float length = 10;  // straights: along z; turns: the centre line's arc length
+    float start = 0;    // along z before the path begins: an arc after a straight lead-in
     int samples = 10;
 
     static TrackPath straight(float length);
-    static TrackPath turn(bool left);
+    static TrackPath turn(bool left, float start = 0);
     // A point `lateral` to the right of the centre line at arc distance s, height y.
     rt::Vector3 point(float lateral, float s, float y = 0) const;
     rt::Vector3 right(float s) const;

@@ -73,6 +73,7 @@ void AutoplayBot::onNewLevel(LevelGenerator& generator) {
     metGates_.clear();
     crashedGates_.clear();
     lastCrashCount_ = 0;
+    racingFrames_ = gateFrames_ = 0;
     levelStart_ = Time::time();
     completeAt_ = -1;
     menuSince_ = Time::time();
@@ -100,6 +101,10 @@ void AutoplayBot::beforeFrame() {
     Player& player = *generator->player();
     JellyRacer* racer = player.jellyRacer();
     if (!manager || !racer) return;
+    if (manager->levelState() == LevelState::PLAYING) {
+        ++racingFrames_;
+        if (racer->nextObstacle()) ++gateFrames_;
+    }
     if (!ScriptedInput::instance().idle()) return;  // a gesture is still running
 
     switch (manager->levelState()) {
@@ -125,6 +130,11 @@ void AutoplayBot::beforeFrame() {
             r.seconds = completeAt_ - levelStart_;
             r.passes = racer->passCount();
             r.crashes = racer->crashCount();
+            if (JellyRacer* enemy = generator->enemy() ? generator->enemy()->jellyRacer() : nullptr) {
+                r.enemyPasses = enemy->passCount();
+                r.enemyCrashes = enemy->crashCount();
+            }
+            r.gateVisibleFraction = racingFrames_ ? float(gateFrames_) / float(racingFrames_) : 0.0f;
             results_.push_back(r);
         }
         if (Time::time() - completeAt_ < kEndScreenSeconds) break;
@@ -205,7 +215,8 @@ void AutoplayBot::writeSummary(Json& summary) const {
     Json levels = Json::array();
     for (auto& r : results_)
         levels.push_back({{"level", r.level}, {"outcome", r.outcome}, {"seconds", r.seconds}, {"passes", r.passes},
-                          {"crashes", r.crashes}});
+                          {"crashes", r.crashes}, {"enemy_passes", r.enemyPasses}, {"enemy_crashes", r.enemyCrashes},
+                          {"gate_visible_fraction", r.gateVisibleFraction}});
     summary["levels"] = levels;
 }
 

@@ -31,6 +31,9 @@ public:
         float seconds = 0;
         int passes = 0;
         int crashes = 0;
+        int enemyPasses = 0;
+        int enemyCrashes = 0;
+        float gateVisibleFraction = 0;  // share of the player's racing frames with a next gate
     };
 
     AutoplayBot(float missRate, std::optional<int> levels);
@@ -66,6 +69,8 @@ private:
     int lastCrashCount_ = 0;
     bool missing_ = false;
     int corrections_ = 0;
+    int racingFrames_ = 0;
+    int gateFrames_ = 0;
     float levelStart_ = 0;
     float completeAt_ = -1;
     float menuSince_ = -1;

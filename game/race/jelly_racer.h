@@ -41,6 +41,8 @@ public:
     float totalMoveDistance() const { return _totalMoveDistance; }
     int passCount() const { return _passCount; }
     int crashCount() const { return _crashCount; }
+    // Signed distance along the racer's forward direction of a crash's throw-back.
+    float wallHitBounceBackDistance() const { return _wallHitBounceBackDistance; }
     // The next gate in this racer's lane (none past the last one).
     Obstacle* nextObstacle() const { return _nextObstacle.get(); }
     // Whether the current shapes pass nextObstacle (true without one).

@@ -47,7 +47,7 @@ TEST(GameExecutable, BrokenSceneDocumentExitsWithOneLineNamingIt) {
 
 TEST(GameExecutable, MissingAssetExitsWithOneLineNamingIt) {
     std::string assets = makeTempDir("missing") + "/assets";
-    std::string cmd = "cp -r '" JR_SOURCE_DIR "/assets' '" + assets + "' && sed -i 's|templates/track/straight_20|templates/track/missing|' '" +
+    std::string cmd = "cp -r '" JR_SOURCE_DIR "/assets' '" + assets + "' && sed -i 's|templates/track/finish|templates/track/missing|' '" +
                       assets + "/data/levels/level_01.json'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     setenv("JR_ASSET_DIR", assets.c_str(), 1);

@@ -29,6 +29,10 @@ TEST(Autoplay, FirstLevelPlaysToTheFinishWithoutMistakes) {
     EXPECT_EQ(l["crashes"], 0);
     EXPECT_GT(l["passes"].get<int>(), 0);
     EXPECT_GT(l["seconds"].get<double>(), 1.0);
+    // A next gate on the whole road but the run-in to the finish.
+    EXPECT_GT(l["gate_visible_fraction"].get<double>(), 0.85);
+    EXPECT_LT(l["gate_visible_fraction"].get<double>(), 1.0);
+    EXPECT_GT(l["enemy_passes"].get<int>() + l["enemy_crashes"].get<int>(), 0);
     EXPECT_EQ(s["saved_level"], 2);
     EXPECT_EQ(s["active_scene"], "GameScene");
     EXPECT_EQ(readFile(dir + "/end.png").substr(1, 3), "PNG");

@@ -6,6 +6,7 @@
 #include "game/race/color_palette.h"
 #include "game/race/finish_trigger.h"
 #include "game/race/ground_part.h"
+#include "game/race/jelly_racer.h"
 #include "game/race/level_data.h"
 #include "game/race/level_part.h"
 #include "game/race/obstacle.h"
@@ -145,7 +146,8 @@ TEST_F(ContentTest, GateOpeningsFitExactlyTheAcceptedShapes) {
 // Each piece ends where its turn triggers say the racers come out, and the
 // ground under every lane is found by a downward ray.
 TEST_F(ContentTest, TurnsEndWhereTheirArcsEnd) {
-    for (const char* path : {"templates/track/turn_left", "templates/track/turn_right"}) {
+    for (const char* path : {"templates/track/turn_left", "templates/track/turn_right", "templates/track/gated_turn_left_12",
+                             "templates/track/gated_turn_right_20"}) {
         SCOPED_TRACE(path);
         GameObject& seg = instantiate(*Assets::load<Template>(path));
         Runtime::current().tick();  // starts the turn signals
@@ -216,8 +218,9 @@ TEST_F(ContentTest, LevelsGrowAndEveryGateHasAWayThrough) {
             const std::string& p = parts[i]->path();
             if (p.find("turn_") != std::string::npos) ++turns;
             if (p.find("gated_") != std::string::npos) ++gated;
-            if (i + 1 < parts.size() && p.find("turn_") == std::string::npos)
-                length += std::stof(p.substr(p.rfind('_') + 1));
+            // Straight road driven: a piece's trailing number (a turn's lead-in too).
+            const std::string last = p.substr(p.rfind('_') + 1);
+            if (i + 1 < parts.size() && std::isdigit(static_cast<unsigned char>(last[0]))) length += std::stof(last);
         }
         EXPECT_EQ(parts.back()->path(), "templates/track/finish");
         EXPECT_EQ(gated, level->obstacles().size());
@@ -236,6 +239,41 @@ TEST_F(ContentTest, LevelsGrowAndEveryGateHasAWayThrough) {
     EXPECT_LE(firstGates, 4u);
     EXPECT_GT(lastGates, firstGates * 3);
     EXPECT_GE(lastTurns, 4);
+}
+
+// The next gate is known on the whole road from the start to the last gate: a
+// passed gate hands over to the next piece's gate, so the pieces before the
+// finish all carry gates; and a racer thrown back from a gate stays on the
+// gate's own piece, which keeps that gate as its next one.
+TEST_F(ContentTest, EveryGateIsKnownFromTheStartAndFromThePassOfTheOneBefore) {
+    float throwBack = 0;
+    for (const char* path : {"templates/jelly/player", "templates/jelly/enemy"}) {
+        GameObject& jelly = instantiate(*Assets::load<Template>(path));
+        auto* racer = jelly.getComponent<JellyRacer>();
+        ASSERT_TRUE(racer) << path;
+        throwBack = std::max(throwBack, -racer->wallHitBounceBackDistance());
+        destroyImmediate(jelly);
+    }
+    ASSERT_GT(throwBack, 0);
+    std::map<std::string, float> gateAt;  // by template: the player's gate along the piece, or -1 without one
+    for (const auto& path : resources("templates/track")) {
+        if (path == "templates/track/gate") continue;
+        GameObject& seg = instantiate(*Assets::load<Template>(path));
+        auto* part = seg.getComponent<LevelPart>();
+        gateAt[path] = part->obstaclePlayer() ? part->obstaclePlayer()->transform().localPosition().z : -1;
+        destroyImmediate(seg);
+    }
+    for (const auto& path : resources("data/levels")) {
+        SCOPED_TRACE(path);
+        const auto& parts = Assets::load<LevelData>(path)->levelParts();
+        ASSERT_GE(parts.size(), 2u);
+        for (size_t i = 0; i + 1 < parts.size(); ++i) {
+            SCOPED_TRACE(parts[i]->path());
+            ASSERT_TRUE(gateAt.count(parts[i]->path()));
+            // Past the racer's own length (about 2) and a throw-back from the piece's start.
+            EXPECT_GT(gateAt[parts[i]->path()], throwBack + 2);
+        }
+    }
 }
 
 } // namespace
