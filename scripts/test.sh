@@ -1,9 +1,20 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test. JR_PRESET=asan runs them under the sanitizers.
+# The default run also builds the fuzz targets and runs each for a short bounded
+# time on its seeds (JR_FUZZ=0 leaves that out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 preset=${JR_PRESET:-release}
-if [ "$preset" = clang ]; then jr_install_deps clang; else jr_install_deps; fi
+fuzz=${JR_FUZZ:-1}
+[ "$preset" = release ] || fuzz=0
+extra=()
+[ "$preset" = clang ] && extra+=("${JR_CLANG_PACKAGES[@]}")
+[ "$preset" = fuzz ] || [ "$fuzz" = 1 ] && extra+=("${JR_FUZZ_PACKAGES[@]}")
+jr_install_deps "${extra[@]}"
 jr_build "$preset"
 ctest --preset "$preset" -j "${JR_JOBS:-$(nproc)}"
+if [ "$fuzz" = 1 ]; then
+  jr_build fuzz
+  ctest --preset fuzz -j "${JR_JOBS:-$(nproc)}"
+fi

@@ -1,5 +1,6 @@
 #include "framework/data/base_scriptable_object.h"
 
+#include "platform/assets/assets.h"
 #include "platform/assets/type_registry.h"
 #include <stdexcept>
 #include <typeinfo>
@@ -34,6 +35,8 @@ std::string toJsonText(rt::Serializable& record) {
 }
 
 void readJsonText(std::string_view text, rt::Serializable& record, const std::string& source) {
+    if (std::string deep = rt::Assets::nestingError(text); !deep.empty())
+        throw rt::DocumentError("save text of " + source + " is not JSON: " + deep);
     rt::Json parsed;
     try {
         parsed = rt::Json::parse(text);

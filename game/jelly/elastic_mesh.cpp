@@ -151,6 +151,7 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
 
     // 2. Base data.
     const int n = base.vertexCount();
+    if (n == 0) throw std::invalid_argument("[ElasticMesh::init] '" + name() + "': shape 0 ('" + states[0]->name() + "') has no vertices");
     const int shapes = int(states.size());
     base.recalculateBounds();
     count_ = n;

@@ -17,6 +17,7 @@ struct Reader {
     const std::string& shown;
     size_t at = 0;
     void read(void* out, size_t bytes) {
+        if (bytes == 0) return;
         if (data.size() - at < bytes)
             throw rt::DocumentError(shown + ": mesh file is truncated at byte " + std::to_string(at));
         std::memcpy(out, data.data() + at, bytes);
@@ -37,6 +38,10 @@ std::shared_ptr<rt::Mesh> readMeshFile(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw rt::DocumentError(shown + ": mesh file not found");
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return readMeshData(data, shown, std::filesystem::path(file).stem().string());
+}
+
+std::shared_ptr<rt::Mesh> readMeshData(const std::string& data, const std::string& shown, const std::string& name) {
     Reader r{data, shown};
     char magic[8];
     r.read(magic, 8);
@@ -45,11 +50,15 @@ std::shared_ptr<rt::Mesh> readMeshFile(const std::string& file) {
     r.read(&vertexCount, 4);
     r.read(&indexCount, 4);
     r.read(&streams, 4);
+    // Nothing can be drawn, collided with or morphed without vertices and triangles.
+    if (vertexCount == 0 || indexCount == 0)
+        throw rt::DocumentError(shown + ": empty mesh (" + std::to_string(vertexCount) + " vertices, " +
+                                std::to_string(indexCount) + " indices)");
     if (indexCount % 3 != 0) throw rt::DocumentError(shown + ": index count " + std::to_string(indexCount) + " is not a multiple of three");
     if (size_t(vertexCount) * 12 + size_t(indexCount) * 4 > data.size())
         throw rt::DocumentError(shown + ": mesh file is truncated (" + std::to_string(vertexCount) + " vertices, " +
                                 std::to_string(indexCount) + " indices declared)");
-    auto mesh = std::make_shared<rt::Mesh>(std::filesystem::path(file).stem().string());
+    auto mesh = std::make_shared<rt::Mesh>(name);
     mesh->setVertices(r.array<rt::Vector3>(vertexCount));
     if (streams & Normals) mesh->setNormals(r.array<rt::Vector3>(vertexCount));
     if (streams & Uvs) mesh->setUVs(r.array<rt::Vector2>(vertexCount));

@@ -14,8 +14,10 @@
 namespace jelly {
 
 // Throws rt::DocumentError naming the file when it is missing, short, of another
-// format, or has an index past the vertices.
+// format, empty, or has an index past the vertices.
 std::shared_ptr<rt::Mesh> readMeshFile(const std::string& file);
+// The same from the file's bytes; `shown` names it in errors, `name` becomes the mesh's.
+std::shared_ptr<rt::Mesh> readMeshData(const std::string& data, const std::string& shown, const std::string& name);
 // Throws std::runtime_error naming the file when it cannot be written.
 void writeMeshFile(const std::string& file, const rt::Mesh& mesh);
 

@@ -1,6 +1,7 @@
 #include "platform/assets/assets.h"
 #include "platform/assets/type_registry.h"
 #include "platform/runtime/runtime.h"
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,10 +23,30 @@ std::map<std::type_index, Assets::Loader>& loaders() {
     return l;
 }
 
+using AssetKey = std::pair<std::type_index, std::string>;
+
 // Per runtime, so tests that make a fresh runtime see freshly loaded records.
+//
+// Records may name each other in cycles. Ownership stays acyclic: a record owns
+// the records it names, except one still being read further up the chain, which it
+// names without owning. Once the first record of such a cycle is read, every other
+// record of the cycle is handed out (and cached) as a pointer that keeps the first
+// one alive, and through it the whole cycle.
 struct AssetCache : FrameSystem {
-    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> items;
+    std::map<AssetKey, std::shared_ptr<void>> items;
     std::unordered_map<const void*, std::string> paths;
+
+    struct Reading {
+        const AssetRecord* record;
+        size_t low;  // lowest chain position this record or what it read names back to
+    };
+    std::vector<Reading> chain;  // records whose fields are being read, outermost first
+    struct Member {
+        AssetKey key;
+        AssetRecord* record;
+        size_t position;
+    };
+    std::vector<Member> waiting;  // read records of a cycle whose first record is still being read
 };
 
 AssetCache& cache() { return Runtime::current().system<AssetCache>(); }
@@ -73,10 +94,31 @@ std::string Assets::readText(const std::string& file) {
     return ss.str();
 }
 
+std::string Assets::nestingError(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return "arrays and objects nest deeper than " + std::to_string(limit) + " levels at byte " + std::to_string(i);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return {};
+}
+
 Json Assets::parseJson(const std::string& text, const std::string& displayFile) {
+    if (std::string deep = nestingError(text); !deep.empty()) throw DocumentError(displayFile + ": does not parse: " + deep);
     try {
         return Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // also a number too large for a double (1e400)
         std::string what = e.what();
         // Drop the library's "[json.exception.parse_error.101] " tag.
         if (size_t close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
@@ -88,7 +130,16 @@ Json Assets::parseJson(const std::string& text, const std::string& displayFile) 
 std::shared_ptr<AssetRecord> Assets::loadRecord(const std::string& path) {
     AssetCache& c = cache();
     auto key = std::make_pair(std::type_index(typeid(AssetRecord)), path);
-    if (auto it = c.items.find(key); it != c.items.end()) return std::static_pointer_cast<AssetRecord>(it->second);
+    if (auto it = c.items.find(key); it != c.items.end()) {
+        auto found = std::static_pointer_cast<AssetRecord>(it->second);
+        for (size_t k = 0; k < c.chain.size(); ++k)
+            if (c.chain[k].record == found.get()) {
+                // Named back by a record it is reading: not owned, or the cycle would never be freed.
+                c.chain.back().low = std::min(c.chain.back().low, k);
+                return std::shared_ptr<AssetRecord>(std::shared_ptr<AssetRecord>(), found.get());
+            }
+        return found;
+    }
 
     std::string file = resolve(path + ".json");
     std::string shown = displayPath(file);
@@ -106,16 +157,42 @@ std::shared_ptr<AssetRecord> Assets::loadRecord(const std::string& path) {
     // Cached before its fields are read, so records that name each other resolve.
     c.items[key] = record;
     c.paths[record.get()] = path;
+    const size_t position = c.chain.size();
+    c.chain.push_back({record.get(), position});
+    auto forget = [&] {
+        // Records of an unfinished cycle above this one may name it without owning it.
+        while (!c.waiting.empty() && c.waiting.back().position > position) {
+            c.paths.erase(c.waiting.back().record);
+            c.items.erase(c.waiting.back().key);
+            c.waiting.pop_back();
+        }
+        c.chain.resize(position);
+        c.items.erase(key);
+        c.paths.erase(record.get());
+    };
     try {
         AssetFieldContext context;
         FieldIO io(FieldIO::Mode::Read, j, {}, &context, true);
         record->visitFields(io);
         io.checkUnknown({"type"});
     } catch (const DocumentError& e) {
-        AssetCache& again = cache();
-        again.items.erase(key);
-        again.paths.erase(record.get());
+        forget();
         throw DocumentError(shown + ": " + e.what());
+    } catch (...) {
+        forget();
+        throw;
+    }
+    const size_t low = c.chain.back().low;
+    c.chain.pop_back();
+    if (low < position) {
+        c.chain.back().low = std::min(c.chain.back().low, low);
+        c.waiting.push_back({key, record.get(), position});
+    } else {
+        // First record of a cycle (or of none): the others of the cycle now keep it alive.
+        while (!c.waiting.empty() && c.waiting.back().position > position) {
+            c.items[c.waiting.back().key] = std::shared_ptr<AssetRecord>(record, c.waiting.back().record);
+            c.waiting.pop_back();
+        }
     }
     return record;
 }

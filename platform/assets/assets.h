@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeindex>
 
 namespace rt {
@@ -36,8 +37,14 @@ public:
     static std::string displayPath(const std::string& file);
     // Reads a whole file; throws DocumentError naming it when missing.
     static std::string readText(const std::string& file);
-    // Parses JSON, throwing DocumentError "<file>: does not parse: ..." on failure.
+    // Parses JSON, throwing DocumentError "<file>: does not parse: ..." on failure,
+    // also when arrays and objects nest deeper than kMaxJsonDepth.
     static Json parseJson(const std::string& text, const std::string& displayFile);
+    // Documents are copied and checked recursively, so nesting is bounded before
+    // anything walks them.
+    static constexpr int kMaxJsonDepth = 256;
+    // Empty when `text` nests at most `limit` deep, else where it goes deeper.
+    static std::string nestingError(std::string_view text, int limit = kMaxJsonDepth);
 
     template <class T>
     static std::shared_ptr<T> load(const std::string& path) {

@@ -1,9 +1,11 @@
 #include "platform/audio/audio_mixer.h"
+#include "platform/assets/assets.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_device.h"
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 
@@ -46,13 +48,8 @@ std::shared_ptr<AudioMixer> AudioMixer::load(const std::string& resourcePath) {
     if (auto it = cache.find(file); it != cache.end()) return it->second;
     std::ifstream in(file);
     if (!in) throw std::runtime_error("audio mixer '" + file + "': cannot be opened");
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::exception& e) {
-        throw std::runtime_error("audio mixer '" + file + "': " + e.what());
-    }
-    auto mixer = fromJson(doc, file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto mixer = fromText(text, file);
     mixer->resourcePath_ = resourcePath;
     for (auto& g : mixer->groups_) g->mixerPath_ = resourcePath;
     cache[file] = mixer;
@@ -68,6 +65,18 @@ std::shared_ptr<AudioMixerGroup> AudioMixer::loadGroup(const std::string& refere
     for (auto& g : mixer->groups_)
         if (g->path() == path) return g;
     throw std::runtime_error("audio mixer group '" + reference + "': mixer '" + mixer->name() + "' has no group '" + path + "'");
+}
+
+std::shared_ptr<AudioMixer> AudioMixer::fromText(const std::string& text, const std::string& source) {
+    // Groups nest recursively.
+    if (std::string deep = Assets::nestingError(text); !deep.empty())
+        throw std::runtime_error("audio mixer '" + source + "': " + deep);
+    try {
+        return fromJson(nlohmann::json::parse(text), source);
+    } catch (const nlohmann::json::exception& e) {
+        // Does not parse, or a value of the wrong type ("name": 3).
+        throw std::runtime_error("audio mixer '" + source + "': " + e.what());
+    }
 }
 
 std::shared_ptr<AudioMixer> AudioMixer::fromJson(const nlohmann::json& doc, const std::string& source) {

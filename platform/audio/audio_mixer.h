@@ -57,6 +57,8 @@ public:
     // A group by reference "mixer/path#Group/Path"; throws when either is missing.
     static std::shared_ptr<AudioMixerGroup> loadGroup(const std::string& reference);
     static std::shared_ptr<AudioMixer> fromJson(const nlohmann::json& doc, const std::string& source);
+    // Parses and reads a mixer file's text; throws std::runtime_error naming `source`.
+    static std::shared_ptr<AudioMixer> fromText(const std::string& text, const std::string& source);
     // Master with Music and SFX, exposing MasterVolume, MusicVolume and SFXVolume (-80..0 dB).
     static std::shared_ptr<AudioMixer> createDefault();
 

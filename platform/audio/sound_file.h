@@ -1,5 +1,5 @@
 // Sound file codecs: RIFF/WAVE (PCM 8 and 16 bit, mono and stereo) read and
-// written by us, Ogg Vorbis decoded by stb_vorbis. Everything lands as
+// written by us, Ogg Vorbis decoded by libvorbisfile. Everything lands as
 // interleaved signed 16-bit samples, which is what the mixer takes.
 #pragma once
 #include <cstdint>
@@ -24,6 +24,9 @@ struct PcmSound {
     size_t frames() const { return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0; }
     double seconds() const { return sampleRate > 0 ? static_cast<double>(frames()) / sampleRate : 0.0; }
 };
+
+// Longer sounds are refused rather than decoded (about 11 minutes at 44.1 kHz).
+constexpr size_t kMaxSoundFrames = 30'000'000;
 
 // `name` is only used in error messages.
 PcmSound decodeWav(std::span<const uint8_t> bytes, const std::string& name);

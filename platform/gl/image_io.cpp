@@ -7,6 +7,10 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
+// The game ships PNG only; the other decoders are not even compiled in.
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#define STBI_MAX_DIMENSIONS 16384
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -21,6 +25,23 @@ void appendBytes(void* context, void* data, int size) {
     auto* out = static_cast<std::vector<uint8_t>*>(context);
     const auto* p = static_cast<const uint8_t*>(data);
     out->insert(out->end(), p, p + size);
+}
+
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// Walks the chunk list after the signature: every chunk inside the file, and no
+// empty image-data chunk (the decoder copies those from a null buffer).
+std::string chunkError(const uint8_t* data, size_t size) {
+    size_t at = 8;
+    while (at < size) {
+        if (size - at < 12) return "truncated chunk at byte " + std::to_string(at);
+        uint32_t length = be32(data + at);
+        if (length > size - at - 12) return "chunk at byte " + std::to_string(at) + " runs past the end of the file";
+        if (std::memcmp(data + at + 4, "IDAT", 4) == 0 && length == 0) return "empty IDAT chunk at byte " + std::to_string(at);
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return {};
+        at += 12 + size_t(length);
+    }
+    return "no IEND chunk";
 }
 
 } // namespace
@@ -44,7 +65,20 @@ void writePng(const std::string& path, int width, int height, const uint8_t* rgb
 }
 
 ImageData decodeImage(const uint8_t* data, size_t size, const std::string& what) {
+    static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < sizeof kPngSignature || std::memcmp(data, kPngSignature, sizeof kPngSignature) != 0)
+        throw std::runtime_error("cannot decode image '" + what + "': not a PNG file (the only image format read)");
+    if (size > size_t(INT32_MAX)) throw std::runtime_error("cannot decode image '" + what + "': file too large");
+    if (std::string bad = chunkError(data, size); !bad.empty())
+        throw std::runtime_error("cannot decode image '" + what + "': " + bad);
     int w = 0, h = 0, c = 0;
+    // The header's size is checked before anything is inflated: a small file can claim gigabytes.
+    if (!stbi_info_from_memory(data, int(size), &w, &h, &c))
+        throw std::runtime_error("cannot decode image '" + what + "': " + stbi_failure_reason());
+    if (w > kMaxImageSide || h > kMaxImageSide || int64_t(w) * h > kMaxImagePixels)
+        throw std::runtime_error("cannot decode image '" + what + "': " + std::to_string(w) + "x" + std::to_string(h) +
+                                 " is larger than " + std::to_string(kMaxImageSide) + " pixels a side or " +
+                                 std::to_string(kMaxImagePixels) + " pixels in all");
     stbi_set_flip_vertically_on_load_thread(1);
     uint8_t* px = stbi_load_from_memory(data, int(size), &w, &h, &c, 4);
     if (!px) throw std::runtime_error("cannot decode image '" + what + "': " + stbi_failure_reason());

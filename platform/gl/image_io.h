@@ -16,7 +16,11 @@ struct ImageData {
 std::vector<uint8_t> encodePng(int width, int height, const uint8_t* rgba);
 // Throws std::runtime_error naming the path when it cannot be written.
 void writePng(const std::string& path, int width, int height, const uint8_t* rgba);
-// PNG, JPEG, TGA or BMP; throws std::runtime_error naming the path and the decoder's reason.
+// Images larger than this are refused before decoding.
+constexpr int kMaxImageSide = 8192;
+constexpr int64_t kMaxImagePixels = 4096 * 4096;
+// PNG only (the format the game ships); anything else, a damaged file or one over the
+// size caps throws std::runtime_error naming the path and the reason.
 ImageData loadImage(const std::string& path);
 ImageData decodeImage(const uint8_t* data, size_t size, const std::string& what);
 

@@ -98,6 +98,21 @@ TEST(SoundFile, DamagedOggIsAnError) {
     std::vector<uint8_t> bytes = {'O', 'g', 'g', 'S', 0, 2, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_THROW(decodeSound(bytes, "bad.ogg"), SoundFileError);
     EXPECT_THROW(decodeSound(std::vector<uint8_t>{'I', 'D', '3', 0}, "song.mp3"), SoundFileError);
+    // Two damaged header pages: the former decoder freed pointers it never set.
+    const char* hex =
+        "4f67675300020000000000000000000000000000000000000000011e01766f726269730000000001001f0000000000000000000000"
+        "00000099014f676753000000000000000000000000000000000000000000000b440000000000000000000003766f72626973000000"
+        "0000000020000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "00000000";
+    std::vector<uint8_t> pages;
+    for (const char* p = hex; p[0] && p[1]; p += 2) pages.push_back(uint8_t(std::stoi(std::string(p, 2), nullptr, 16)));
+    ASSERT_EQ(pages.size(), 163u);
+    try {
+        decodeSound(pages, "damaged.ogg");
+        ADD_FAILURE() << "damaged.ogg decoded";
+    } catch (const SoundFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("'damaged.ogg'"), std::string::npos) << e.what();
+    }
 }
 
 // Resource paths resolve under JR_ASSET_DIR, .wav before .ogg, and load once while shared.

@@ -146,7 +146,9 @@ TEST_F(JellyShapesTest, DamagedMeshFilesNameTheFile) {
         std::string name, content, message;
     } cases[] = {{"short.mesh", bytes.substr(0, bytes.size() - 5), "truncated"},
                  {"text.mesh", "{\"not\": \"a mesh\"}", "bad header"},
-                 {"index.mesh", bytes.substr(0, bytes.size() - 4) + std::string("\x63\0\0\0", 4), "triangle index 99"}};
+                 {"index.mesh", bytes.substr(0, bytes.size() - 4) + std::string("\x63\0\0\0", 4), "triangle index 99"},
+                 // Header only, no vertices: a null buffer once reached memcpy and the game crashed.
+                 {"empty.mesh", std::string("JRMESH\0\1", 8) + std::string(12, '\0'), "empty mesh"}};
     for (const Case& c : cases) {
         std::ofstream(dir + "/" + c.name, std::ios::binary) << c.content;
         try {
