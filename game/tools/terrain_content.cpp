@@ -74,19 +74,19 @@ std::vector<uint8_t> makeHeightmap(const HeightmapSpec& spec) {
 
 const std::vector<TerrainSpec>& terrainSpecs() {
     static const std::vector<TerrainSpec> specs = {
-        {"lowland_a", {129, 11, 3, 3, 0.2f, 0.35f}, 96, 24, kLowAmplitude},
-        {"lowland_b", {129, 12, 4, 3, 0.2f, 0.35f}, 96, 24, kLowAmplitude},
-        {"hills_a", {129, 21, 3, 4, 0.22f, 0.1f}, 96, 32, 16},
-        {"hills_b", {129, 22, 4, 4, 0.22f, 0.1f}, 96, 32, 12},
-        {"hills_c", {129, 23, 2.5f, 4, 0.22f, 0.2f}, 96, 32, 20},
+        {"lowland_a", {129, 11, 3, 3, 0.2f, 0.35f}, 96, 12, kLowAmplitude},
+        {"lowland_b", {129, 12, 4, 3, 0.2f, 0.35f}, 96, 12, kLowAmplitude},
+        {"hills_a", {129, 21, 3, 4, 0.22f, 0.1f}, 96, 24, 16},
+        {"hills_b", {129, 22, 4, 4, 0.22f, 0.1f}, 96, 24, 12},
+        {"hills_c", {129, 23, 2.5f, 4, 0.22f, 0.2f}, 96, 24, 20},
     };
     return specs;
 }
 
 const std::vector<PaletteGround>& paletteGrounds() {
     static const std::vector<PaletteGround> grounds = {
-        {"meadow", {0.47f, 0.74f, 0.4f}}, {"sunset", {0.86f, 0.55f, 0.42f}}, {"candy", {0.62f, 0.88f, 0.8f}},
-        {"ocean", {0.9f, 0.84f, 0.62f}},  {"night", {0.3f, 0.28f, 0.5f}},
+        {"meadow", {0.47, 0.74, 0.4}}, {"sunset", {0.86, 0.55, 0.42}}, {"candy", {0.62, 0.88, 0.8}},
+        {"ocean", {0.9, 0.84, 0.62}}, {"night", {0.3, 0.28, 0.5}},
     };
     return grounds;
 }
@@ -183,7 +183,10 @@ int writeTerrainContent(const std::string& assetRoot, std::ostream& log) {
             << "x" << spec.tiles << " cells over " << spec.extent << " units, amplitude " << round4(spec.amplitude) << "\n";
     }
     for (const PaletteGround& g : paletteGrounds()) {
+        // Drawn after the other opaque things: most of the ground under the track is
+        // hidden by the road, and depth testing then skips it.
         Json doc = {{"shader", "Lit"},
+                    {"renderQueue", 2400},
                     {"properties", {{"_Color", Json::array({g.color[0], g.color[1], g.color[2], 1.0})}}}};
         writeText(root / "materials/terrain" / (std::string(g.palette) + ".json"), doc.dump(2) + "\n");
         ++files;

@@ -43,7 +43,7 @@ std::shared_ptr<rt::Mesh> generateTerrainMesh(const TerrainSpec& spec, std::shar
 
 struct PaletteGround {
     const char* palette;
-    float color[3];
+    double color[3];
 };
 const std::vector<PaletteGround>& paletteGrounds();
 

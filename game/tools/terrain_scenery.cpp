@@ -6,6 +6,7 @@
 #include "game/shared/events.h"
 #include "platform/assets/type_registry.h"
 #include "platform/log/log.h"
+#include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/game_object.h"
@@ -32,6 +33,19 @@ bool overlapsXZ(const rt::Bounds& b, float x0, float z0, float x1, float z1) {
 
 } // namespace
 
+std::shared_ptr<rt::Material> TerrainScenery::terrainMaterialOf(const ColorPalette& palette) {
+    if (palette.terrainMaterial()) return palette.terrainMaterial();
+    // Palettes made before the terrain had its own colour: the road's border.
+    return palette.groundMaterials().size() > 1 ? palette.groundMaterials()[1] : nullptr;
+}
+
+void TerrainScenery::start() {
+    if (!_palette) return;
+    place({rt::Bounds(_planCenter, _planSize)}, 0, terrainMaterialOf(*_palette));
+    if (_palette->skyboxMaterial()) rt::RenderSettings::skybox = _palette->skyboxMaterial();
+    rt::RenderSettings::fogColor = _palette->fogColor();
+}
+
 void TerrainScenery::onEnable() {
     addListener(*this, Events::LEVEL_LOADED, EventHandler<int>(this, &TerrainScenery::onLevelLoaded));
 }
@@ -53,10 +67,7 @@ void TerrainScenery::onLevelLoaded(rt::Object*, const Event<int>& eventData) {
     }
     std::shared_ptr<rt::Material> material;
     if (const auto& level = generator->currentLevelData())
-        if (const auto& palette = level->colorPallete()) {
-            material = palette->terrainMaterial();
-            if (!material && palette->groundMaterials().size() > 1) material = palette->groundMaterials()[1];
-        }
+        if (const auto& palette = level->colorPallete()) material = terrainMaterialOf(*palette);
     place(track, eventData.data(), material);
 }
 

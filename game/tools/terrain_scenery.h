@@ -4,8 +4,12 @@
 // road) and hills elsewhere, picked and turned by the level's index, coloured
 // by the palette's terrain material. All tiles sit at one base height and their
 // height maps fall to 0 at the edges, so neighbours meet without steps.
+// With a designer-set _palette (a scene without a level, the menu) it lays the
+// tiles at start around the ground plan _planCenter/_planSize, and takes the
+// palette's sky and fog colour.
 #pragma once
 #include "framework/core/event.h"
+#include "game/race/color_palette.h"
 #include "platform/assets/document.h"
 #include "platform/math/geometry.h"
 #include "platform/render/material.h"
@@ -16,6 +20,7 @@
 
 class TerrainScenery : public rt::Behaviour {
 public:
+    void start() override;
     void onEnable() override;
     void onDisable() override;
     void onLevelLoaded(rt::Object* sender, const TolvarLib::Event<int>& eventData);
@@ -38,9 +43,18 @@ public:
         _baseHeight = baseHeight;
     }
 
-    FIELDS(_parent, _lowTerrains, _hillTerrains, _tileSize, _margin, _trackClearance, _baseHeight)
+    void setPlan(std::shared_ptr<ColorPalette> palette, rt::Vector3 center, rt::Vector3 size) {
+        _palette = std::move(palette);
+        _planCenter = center;
+        _planSize = size;
+    }
+
+    FIELDS(_parent, _lowTerrains, _hillTerrains, _tileSize, _margin, _trackClearance, _baseHeight, _palette, _planCenter,
+           _planSize)
 
 private:
+    static std::shared_ptr<rt::Material> terrainMaterialOf(const ColorPalette& palette);
+
     rt::Ref<rt::Transform> _parent;
     std::vector<std::shared_ptr<rt::Template>> _lowTerrains;
     std::vector<std::shared_ptr<rt::Template>> _hillTerrains;
@@ -48,6 +62,9 @@ private:
     float _margin = 96;          // ground beyond the track's plan on every side
     float _trackClearance = 10;  // tiles closer than this to the track are low ground
     float _baseHeight = -4;      // y of every tile's edges
+    std::shared_ptr<ColorPalette> _palette;
+    rt::Vector3 _planCenter;
+    rt::Vector3 _planSize;
 
     std::vector<rt::Ref<rt::GameObject>> _tiles;
 };

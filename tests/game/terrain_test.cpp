@@ -1,5 +1,6 @@
 // The terrain generator's grid and heights, its run-time collision refresh, the
 // content tool's height maps and stored meshes, and the scenery around a track.
+#include "game/race/color_palette.h"
 #include "game/tools/terrain_content.h"
 #include "game/tools/terrain_generator.h"
 #include "game/tools/terrain_scenery.h"
@@ -9,6 +10,7 @@
 #include "platform/log/log.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
+#include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/game_object.h"
@@ -136,8 +138,12 @@ TEST_F(TerrainTest, RunningGameTakesTheStoredMeshAndRaysHitIt) {
     ASSERT_TRUE(collider && collider->hasMesh());
     const rt::Mesh& m = *tile.getComponent<rt::MeshFilter>()->sharedMesh();
     // The vertex at the grid's middle (pivot 0.5, 0.5 puts it at the origin).
-    const int c = 33;
-    const Vector3 middle = m.vertices()[size_t(16 * c + 16)];
+    int tiles = 0;
+    for (const auto& spec : terrain::terrainSpecs())
+        if (spec.name == "hills_a") tiles = spec.tiles;
+    ASSERT_EQ(tiles % 2, 0);
+    const int c = tiles + 1, half = tiles / 2;
+    const Vector3 middle = m.vertices()[size_t(half * c + half)];
     ASSERT_NEAR(middle.x, 0, 1e-4f);
     rt::RaycastHit hit;
     ASSERT_TRUE(rt::Physics::raycast(rt::Ray({100, 50, 0}, {0, -1, 0}), hit, 100));
@@ -211,6 +217,20 @@ TEST_F(TerrainTest, SceneryKeepsLowGroundUnderTheTrackAndHillsAway) {
     scenery.place(track, 3, material);  // a new level replaces the tiles
     rt::Runtime::current().tick();
     EXPECT_EQ(scenery.transform().childCount(), 12);
+}
+
+TEST_F(TerrainTest, WithAPaletteTheSceneryLaysItsPlanAtStartAndTakesTheSky) {
+    TerrainGenerator::designTime = false;
+    auto palette = rt::Assets::load<ColorPalette>("data/palettes/meadow");
+    auto& scenery = rt::GameObject::create("Scenery").addComponent<TerrainScenery>();
+    scenery.setup(&scenery.transform(), {rt::Assets::load<rt::Template>("templates/terrain/lowland_a")},
+                  {rt::Assets::load<rt::Template>("templates/terrain/hills_b")}, 96, 96, 10, -4);
+    scenery.setPlan(palette, {0, 0, 40}, {8, 1, 120});
+    rt::Runtime::current().tick();
+    EXPECT_EQ(scenery.tiles().size(), 12u);  // 3 x 4 over 200 x 312 units
+    EXPECT_EQ(rt::RenderSettings::skybox, palette->skyboxMaterial());
+    EXPECT_EQ(scenery.tiles()[0]->getComponent<rt::MeshRenderer>()->sharedMaterial(), palette->terrainMaterial());
+    rt::RenderSettings::reset();
 }
 
 } // namespace
