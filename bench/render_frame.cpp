@@ -34,18 +34,24 @@ using namespace rt;
 
 namespace {
 
+// An offscreen window with the GL device drawing into it.
+std::unique_ptr<SdlBackend> headlessGl() {
+    BackendConfig cfg;
+    cfg.headless = true;
+    cfg.vsync = false;
+    auto backend = std::make_unique<SdlBackend>(cfg);
+    Graphics::setDevice(std::make_unique<GlDevice>());
+    Graphics::setScreenSize(backend->drawableWidth(), backend->drawableHeight());
+    return backend;
+}
+
 struct Scene {
     std::unique_ptr<SdlBackend> backend;
     std::shared_ptr<Mesh> jelly;
     std::vector<Vector3> base;
 
     Scene() {
-        BackendConfig cfg;
-        cfg.headless = true;
-        cfg.vsync = false;
-        backend = std::make_unique<SdlBackend>(cfg);
-        Graphics::setDevice(std::make_unique<GlDevice>());
-        Graphics::setScreenSize(backend->drawableWidth(), backend->drawableHeight());
+        backend = headlessGl();
         Runtime::create({.fixedStep = true});
 
         auto& cam = GameObject::create("Main Camera");
@@ -149,12 +155,7 @@ struct Race {
 
     explicit Race(bool withScenery) : scenery(withScenery) {
         Log::setStderrEnabled(false);
-        BackendConfig cfg;
-        cfg.headless = true;
-        cfg.vsync = false;
-        backend = std::make_unique<SdlBackend>(cfg);
-        Graphics::setDevice(std::make_unique<GlDevice>());
-        Graphics::setScreenSize(backend->drawableWidth(), backend->drawableHeight());
+        backend = headlessGl();
         Input::setScreenSize(backend->drawableWidth(), backend->drawableHeight());
         dataDir = std::filesystem::temp_directory_path() / ("jr_bench_render_" + std::to_string(::getpid()));
         Storage::createDirectories(dataDir.string());
