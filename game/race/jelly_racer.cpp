@@ -168,6 +168,7 @@ void JellyRacer::passObstackle() {
     _nextObstacle = part ? laneNextObstacle(*part) : nullptr;
     ++_passCount;
     playPassParticle();
+    dispatchEvent(*this, Event<JellyRacer*>(Events::RACER_PASSED_GATE, this));
 }
 
 void JellyRacer::playPassParticle() {
@@ -197,6 +198,7 @@ void JellyRacer::crashObstackle() {
     });
     _totalMoveDistance += _wallHitBounceBackDistance;
     hitEffect();
+    dispatchEvent(*this, Event<JellyRacer*>(Events::RACER_CRASHED_GATE, this));
 }
 
 void JellyRacer::startTurning(rt::Vector3 turnCenter, rt::Transform& startTransform, rt::Transform& finalTransform,

@@ -35,10 +35,11 @@ protected:
         fs::create_directories(fs::path(dir) / "data");
         fs::copy(shipped / "data", fs::path(dir) / "assets" / "data", fs::copy_options::recursive);
         fs::copy(shipped / "localization", fs::path(dir) / "assets" / "localization", fs::copy_options::recursive);
-        // The menu's scenery.
-        for (const char* folder : {"materials", "shaders", "terrain", "templates/terrain", "meshes/terrain"}) {
-            fs::create_directories(fs::path(dir) / "assets" / folder);
-            fs::copy(shipped / folder, fs::path(dir) / "assets" / folder, fs::copy_options::recursive);
+        // The menu's sounds and scenery.
+        for (const char* sub : {"templates/audio", "audio", "sounds", "Audio", "materials", "shaders", "terrain",
+                                "templates/terrain", "meshes/terrain"}) {
+            fs::create_directories((fs::path(dir) / "assets" / sub).parent_path());
+            fs::copy(shipped / sub, fs::path(dir) / "assets" / sub, fs::copy_options::recursive);
         }
         for (const char* f : {"MainMenuScene.json", "build.json"})
             fs::copy_file(shipped / "scenes" / f, fs::path(dir) / "assets" / "scenes" / f);
