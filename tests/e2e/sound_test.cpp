@@ -19,7 +19,8 @@ struct Heard {
 };
 
 Heard race(const std::string& dir) {
-    auto r = runGame({"--no-render", "--autoplay", "--fixed-step", "--levels", "1", "--bot-miss-rate", "1",
+    // A race with a crash that is still won (a bot that always misses loses to the computer jelly).
+    auto r = runGame({"--no-render", "--autoplay", "--fixed-step", "--levels", "1", "--bot-miss-rate", "0.5", "--seed", "2",
                       "--data-dir", dir + "/data", "--summary", dir + "/s.json", "--audio-out", dir + "/a.wav"});
     EXPECT_EQ(r.status, 0) << r.stderrText.substr(0, 2000);
     Heard h;
