@@ -71,7 +71,7 @@ TEST_F(LocalizationContentTest, EveryLabelFitsInEveryLanguage) {
         ASSERT_EQ(Localization::languageInUse(), file->name());
 
         std::vector<rt::Text*> texts;
-        for (const char* doc : {"templates/ui/game_ui"}) {
+        for (const char* doc : {"templates/ui/game_ui", "templates/ui/settings_popup"}) {
             rt::GameObject& root = rt::instantiate(*rt::Assets::load<rt::Template>(doc));
             // Wake every screen so each label localizes, then lay them out.
             std::vector<rt::GameObject*> stack{&root};
