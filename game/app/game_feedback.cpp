@@ -2,7 +2,10 @@
 #include "framework/audio/audio_manager.h"
 #include "framework/core/listener_helpers.h"
 #include "framework/haptics/haptic_manager.h"
+#include "framework/vfx/factory.h"
+#include "framework/vfx/vfx_component.h"
 #include "game/race/jelly_racer.h"
+#include "game/race/player.h"
 #include "platform/assets/type_registry.h"
 #include "platform/audio/audio_source.h"
 #include "platform/tween/tween.h"
@@ -18,7 +21,10 @@ void GameFeedback::awake() {
     if (rt::AudioSource* s = _musicSource.get()) s->setPlayOnAwake(false);
 }
 
-void GameFeedback::start() { switchMusic(_music); }
+void GameFeedback::start() {
+    switchMusic(_music);
+    if (AnimatorComponent* a = _animation.get(); a && !_animationState.empty()) a->playAnimation(_animationState);
+}
 
 template <class T>
 void GameFeedback::listen(bool add, FeedbackPayload payload, void (GameFeedback::*handler)(rt::Object*, const Event<T>&)) {
@@ -65,11 +71,11 @@ void GameFeedback::fire(const std::string& eventName, FeedbackPayload payload, f
         if (payload == FeedbackPayload::Racer && entry._racerType >= 0 &&
             (!racer || static_cast<int>(racer->racerType()) != entry._racerType))
             continue;
-        fire(entry, value);
+        fire(entry, value, racer);
     }
 }
 
-void GameFeedback::fire(FeedbackEntry& entry, float value) {
+void GameFeedback::fire(FeedbackEntry& entry, float value, JellyRacer* racer) {
     if (entry._pitchSteps > 0) {
         int step = static_cast<int>(std::lround(value));
         if (step == entry.lastStep) return;
@@ -84,8 +90,21 @@ void GameFeedback::fire(FeedbackEntry& entry, float value) {
     if (entry._sound)
         if (AudioManager* m = AudioManager::instance()) m->play(entry._sound.get(), false);
     if (entry._haptic >= 0) HapticManager::Feedback(static_cast<HapticFeedbackType>(entry._haptic));
+    if (entry._effect >= 0) playEffect(entry._effect, racer);
+    if (AnimatorComponent* a = _animation.get(); a && !entry._trigger.empty()) a->setTrigger(entry._trigger);
     if (entry._music) switchMusic(entry._music);
     if (entry._stopMusic) switchMusic(nullptr);
+}
+
+void GameFeedback::playEffect(int kind, JellyRacer* racer) {
+    if (!racer)
+        if (Player* player = rt::findObjectOfType<Player>()) racer = player->jellyRacer();
+    if (!racer) return;
+    rt::GameObject* effect = FactoryProducer::factory(FactoryType::VFX)->getEntity(kind);
+    if (!effect) return;
+    effect->transform().setPosition(racer->transform().position());
+    racer->shapeEffect(*effect);
+    if (auto* vfx = effect->getComponent<VFXComponent>()) vfx->play();
 }
 
 bool GameFeedback::soundOn() const {

@@ -3,8 +3,10 @@
 // the audio manager's pooled sources; music plays on this object's source and
 // cross-fades with the music asset's fades. A stepped entry (the shape
 // change) plays only when its rounded value moves, with a pitch that follows
-// the value, so dragging across shapes ticks upward and downward.
+// the value, so dragging across shapes ticks upward and downward. Effects are
+// lent by the scene's effect factory and go back to its pool when done.
 #pragma once
+#include "framework/animation/animator_component.h"
 #include "framework/audio/basic_audio_so.h"
 #include "framework/audio/music_so.h"
 #include "framework/core/event.h"
@@ -30,7 +32,9 @@ struct FeedbackEntry : rt::Serializable {
     TolvarLib::RangedFloat _stepPitch{1.0f};
     std::shared_ptr<TolvarLib::MusicSO> _music;  // switch to this music
     bool _stopMusic = false;                     // fade the music out
-    FIELDS(_event, _payload, _racerType, _sound, _haptic, _pitchSteps, _stepPitch, _music, _stopMusic)
+    int _effect = -1;  // a pooled VFXType played at the racer (the player's, for other payloads); -1 none
+    std::string _trigger;  // fired on the component's animation; "" for none
+    FIELDS(_event, _payload, _racerType, _sound, _haptic, _pitchSteps, _stepPitch, _music, _stopMusic, _effect, _trigger)
 
     int lastStep = -1;
 };
@@ -49,7 +53,9 @@ public:
     std::shared_ptr<TolvarLib::MusicSO> _music;  // at start
     rt::Ref<rt::AudioSource> _musicSource;
     float _fadeSeconds = 0.6f;
-    FIELDS(_entries, _music, _musicSource, _fadeSeconds)
+    rt::Ref<TolvarLib::AnimatorComponent> _animation;  // an animated screen element
+    std::string _animationState;                        // played on it at start
+    FIELDS(_entries, _music, _musicSource, _fadeSeconds, _animation, _animationState)
 
 private:
     void onNone(rt::Object*, const TolvarLib::Event<rt::Object*>& e);
@@ -59,7 +65,8 @@ private:
     void onRacer(rt::Object*, const TolvarLib::Event<JellyRacer*>& e);
     void onSoundState(rt::Object*, const TolvarLib::Event<bool>& e);
     void fire(const std::string& eventName, FeedbackPayload payload, float value, JellyRacer* racer);
-    void fire(FeedbackEntry& entry, float value);
+    void fire(FeedbackEntry& entry, float value, JellyRacer* racer);
+    void playEffect(int kind, JellyRacer* racer);
     void switchMusic(const std::shared_ptr<TolvarLib::MusicSO>& music);
     bool soundOn() const;
     template <class T>

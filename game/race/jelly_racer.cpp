@@ -184,6 +184,14 @@ void JellyRacer::playPassParticle() {
     particles->play();
 }
 
+void JellyRacer::shapeEffect(rt::GameObject& effect) const {
+    ElasticMesh* body = _elasticMesh.get();
+    for (rt::ParticleSystem* p : effect.getComponentsInChildren<rt::ParticleSystem>(true)) {
+        if (p->shape == rt::ParticleShape::Mesh && body) p->setShapeMesh(body->currentMesh());
+        p->velocityOverLifetime = transform().forward() * _currentSpeed;
+    }
+}
+
 void JellyRacer::crashObstackle() {
     if (_state == JellyRacerState::CRASH) return;
     _state = JellyRacerState::CRASH;

@@ -46,11 +46,12 @@ TEST(Sound, ARaceIsHeardAndFeltTheSameEveryRun) {
     ASSERT_GT(crashes, 0);
     EXPECT_EQ(h.summary["sounds"]["gate_pass"], passes);
     EXPECT_EQ(h.summary["sounds"]["gate_crash"], crashes);
-    EXPECT_EQ(h.summary["sounds"]["win_chime"], 1);
+    bool won = level["outcome"] == "win";
+    EXPECT_EQ(h.summary["sounds"][won ? "win_chime" : "lose_wobble"], 1);
     EXPECT_EQ(h.summary["sounds"]["race_music"], 1);
     EXPECT_EQ(h.summary["haptics"]["FeedbackLight"], passes);
     EXPECT_EQ(h.summary["haptics"]["FeedbackHeavy"], crashes);
-    EXPECT_EQ(h.summary["haptics"]["FeedbackSuccess"], 1);
+    EXPECT_EQ(h.summary["haptics"][won ? "FeedbackSuccess" : "FeedbackError"], 1);
 
     EXPECT_EQ(h.pcm.channels, 2);
     EXPECT_EQ(h.pcm.sampleRate, 44100);
