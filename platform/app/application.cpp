@@ -1,6 +1,7 @@
 #include "platform/app/application.h"
 #include "platform/app/backend_input.h"
 #include "platform/app/frame_pacer.h"
+#include "platform/app/frame_times.h"
 #include "platform/audio/audio_device.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/device/device.h"
@@ -23,13 +24,6 @@ namespace rt {
 namespace {
 
 Backend* gBackend = nullptr;
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) * 0.5;
-}
 
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
@@ -99,7 +93,7 @@ int runApplication(const AppOptions& options, const GameHooks& hooks) {
     std::unique_ptr<AudioDevice> audio = std::make_unique<AudioDevice>(
         options.headless || options.noRender ? AudioOutput::null() : AudioOutput::system());
 
-    std::vector<double> simMs, renderMs;
+    FrameTimes simMs, renderMs;
     auto runFrames = [&] {
         if (hooks.start) hooks.start(options);
         bool quit = false;
@@ -115,8 +109,8 @@ int runApplication(const AppOptions& options, const GameHooks& hooks) {
             // The simulation's share is everything but drawing.
             // Drawing includes the rasteriser's work (the renderer waits for it).
             double drawMs = Graphics::lastFrameStats().milliseconds;
-            simMs.push_back(tickMs - drawMs);
-            renderMs.push_back(drawMs);
+            simMs.add(tickMs - drawMs);
+            renderMs.add(drawMs);
 
             if (runtime.quitRequested() || !fatal.empty()) quit = true;
             if (options.frames && runtime.frameCount() >= *options.frames) quit = true;
@@ -146,8 +140,8 @@ int runApplication(const AppOptions& options, const GameHooks& hooks) {
         Json s = Json::object();
         s["levels"] = Json::array();
         s["frames"] = runtime.frameCount();
-        s["sim_ms_per_frame"] = median(simMs);
-        s["render_ms_per_frame"] = median(renderMs);
+        s["sim_ms_per_frame"] = simMs.median();
+        s["render_ms_per_frame"] = renderMs.median();
         s["active_scene"] = runtime.activeScene().name();
         s["saved_level"] = nullptr;
         if (hooks.summary) hooks.summary(s);
