@@ -39,6 +39,9 @@ std::string AppUtility::RoundTheNumber(double value) {
 
 std::string AppUtility::AbbreviateNumber(float number, bool showCurrency) {
     std::string prefix = showCurrency ? "$" : "";
+    // No digits to round: the symbols themselves.
+    if (std::isnan(number)) return prefix + "NaN";
+    if (std::isinf(number)) return prefix + (number > 0 ? "\u221E" : "-\u221E");
     for (const auto& [threshold, suffix] : abbrevations)
         if (std::fabs(number) >= threshold)
             return prefix + RoundTheNumber(roundTo2(static_cast<float>(number / threshold))) + suffix;

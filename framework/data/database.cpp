@@ -26,11 +26,43 @@ std::string readWrapped(const std::string& path, const rt::Bytes& bytes) {
 
 std::string readWrapped(const std::string& path) { return readWrapped(path, Storage::readAllBytes(path)); }
 
-void writeWrapped(const std::string& path, const std::string& text) { Storage::durableWrite(path, NrbfString::wrap(text)); }
+// Writes the newest generation, then its backup; the backup is refreshed only
+// once the newest is safely in place, so it always holds a good generation.
+void store(const std::string& path, const std::string& text) {
+    rt::Bytes bytes = NrbfString::wrap(text);
+    Storage::durableWrite(path, bytes);
+    Storage::durableWrite(Database::backupPath(path), bytes);
+}
+
+// Every damaged file is kept under a name of its own ("<file>.damaged", then
+// ".damaged.2", ...) and never overwritten; the same bytes are kept once.
+void keepDamaged(const std::string& path, const rt::Bytes& bytes) {
+    for (int n = 1;; ++n) {
+        std::string copy = path + ".damaged" + (n == 1 ? "" : "." + std::to_string(n));
+        if (!Storage::exists(copy)) {
+            Storage::durableWrite(copy, bytes);
+            return;
+        }
+        if (Storage::isFile(copy) && Storage::readAllBytes(copy) == bytes) return;
+    }
+}
 
 } // namespace
 
 std::string Database::saveFolder() { return Storage::dataPath() + "/savedata/"; }
+
+std::string Database::backupPath(const std::string& path) { return path + ".backup"; }
+
+void Database::reportStorageError(const std::string& line) {
+    // A folder that cannot take saves fails the same way at every save: the
+    // terminal hears it once, the log file every time.
+    if (storageErrorShown_) {
+        Log::writeQuiet(rt::LogLevel::Error, line);
+        return;
+    }
+    storageErrorShown_ = true;
+    Log::error(line);
+}
 
 std::string Database::fileName(const BaseScriptableObject& record, std::size_t index) {
     return record.className() + "_" + std::to_string(index) + ".sdata";
@@ -53,6 +85,15 @@ long long Database::getPreviousVersionNumber() {
         } else {
             readJsonText(readWrapped(path, bytes), fresh, "'" + path + "'");
         }
+        return fresh.version;
+    } catch (const std::exception& e) {
+        Log::info(std::string("[Database::getPreviousVersionNumber] Error: ") + e.what());
+    }
+    // A damaged newest file: loading will fall back on the backup, so its version is the stored one.
+    const std::string backup = backupPath(path);
+    if (!Storage::isFile(backup)) return fresh.version;
+    try {
+        readJsonText(readWrapped(backup), fresh, "'" + backup + "'");
     } catch (const std::exception& e) {
         Log::info(std::string("[Database::getPreviousVersionNumber] Error: ") + e.what());
     }
@@ -99,7 +140,7 @@ void Database::migrateDB() {
                 continue;
             }
             std::string text = manager->migrate(readWrapped(path), _saveData[i]->className());
-            writeWrapped(path, text);
+            store(path, text);
         } catch (const std::exception& e) {
             Log::error(std::string("[Database::migrateDB] Error: ") + e.what());
         }
@@ -115,28 +156,63 @@ void Database::loadGame() {
         const std::string path = saveFolder() + fileName(*_saveData[i], i);
         if (!Storage::exists(path)) continue;
         Log::info("[Database::loadGame] persistent data path: " + path);
-        rt::Bytes bytes;
-        try {
-            bytes = Storage::readAllBytes(path);
-            std::string text = readWrapped(path, bytes);
-            Log::info("[Database::loadGame] DATA: " + text);
-            readJsonText(text, *_saveData[i], "'" + path + "'");
-            ++loaded;
-        } catch (const std::exception& e) {
-            Log::error(std::string("[Database::loadGame] Error: ") + e.what());
-            // Kept before a reset or save can replace the only copy of the player's data.
-            try {
-                Storage::durableWrite(path + ".damaged", bytes);
-            } catch (const std::exception& copyError) {
-                Log::error(std::string("[Database::loadGame] Error: ") + copyError.what());
-            }
-        }
+        if (loadFile(path, *_saveData[i]) || loadBackup(path, *_saveData[i])) ++loaded;
     }
     if (loaded == 0) {
         Log::info("[Database::loadGame] loadedFileNum = 0 reset() will be called");
         reset();
     }
     Log::info("[Database::loadGame] Total files are loaded: " + std::to_string(loaded));
+}
+
+bool Database::loadFile(const std::string& path, BaseScriptableObject& record) {
+    rt::Bytes bytes;
+    try {
+        bytes = Storage::readAllBytes(path);
+    } catch (const std::exception& e) {
+        // Unreadable is not damaged (a folder in the file's place): nothing to keep.
+        reportStorageError(std::string("[Database::loadGame] Error: ") + e.what());
+        return false;
+    }
+    try {
+        std::string text = readWrapped(path, bytes);
+        Log::info("[Database::loadGame] DATA: " + text);
+        readJsonText(text, record, "'" + path + "'");
+        return true;
+    } catch (const std::exception& e) {
+        Log::error(std::string("[Database::loadGame] Error: ") + e.what());
+    }
+    // Kept before a reset or save can replace the only copy of the player's data.
+    try {
+        keepDamaged(path, bytes);
+    } catch (const std::exception& copyError) {
+        Log::error(std::string("[Database::loadGame] Error: ") + copyError.what());
+    }
+    return false;
+}
+
+bool Database::loadBackup(const std::string& path, BaseScriptableObject& record) {
+    const std::string backup = backupPath(path);
+    if (!Storage::isFile(backup)) return false;
+    rt::Bytes bytes;
+    try {
+        bytes = Storage::readAllBytes(backup);
+        std::string text = readWrapped(backup, bytes);
+        Log::info("[Database::loadGame] DATA: " + text);
+        readJsonText(text, record, "'" + backup + "'");
+    } catch (const std::exception& e) {
+        Log::error(std::string("[Database::loadGame] Error: ") + e.what());
+        return false;
+    }
+    Log::warning("[Database::loadGame] '" + path + "' could not be loaded; loaded its backup '" + backup +
+                 "' instead");
+    // The good generation goes back in place, so the damage is met only once.
+    try {
+        Storage::durableWrite(path, bytes);
+    } catch (const std::exception& e) {
+        reportStorageError(std::string("[Database::loadGame] Error: ") + e.what());
+    }
+    return true;
 }
 
 void Database::saveGame() {
@@ -152,9 +228,9 @@ void Database::saveGame() {
             }
             std::string text = toJsonText(*_saveData[i]);
             Log::info("[Database::saveGame] DATA: " + text);
-            writeWrapped(path, text);
+            store(path, text);
         } catch (const std::exception& e) {
-            Log::error(std::string("[Database::saveGame] Error: ") + e.what());
+            reportStorageError(std::string("[Database::saveGame] Error: ") + e.what());
         }
     }
     Log::info("[Database::saveGame] Total " + std::to_string(_saveData.size()) + " files are saved.");

@@ -6,9 +6,13 @@
 // as its compact JSON text wrapped in one MS-NRBF string (NrbfString).
 //
 // Saves replace each file atomically (durable write), so a crash mid-save
-// leaves the old file or the new one. A stored file that cannot be read is
-// logged, copied beside itself as "<file>.damaged", and its record keeps its
-// asset values.
+// leaves the old file or the new one, and then write the same generation to
+// "<file>.backup". A stored file that cannot be read is logged and kept beside
+// itself under a name of its own ("<file>.damaged", ".damaged.2", ...); its
+// record loads the backup instead (which is put back in the file's place), or
+// keeps its asset values when there is none. Storage failures (a folder that
+// cannot take files) reach the terminal once and the log every time; the game
+// plays on without saving.
 #pragma once
 #include "framework/data/base_scriptable_object.h"
 #include "framework/data/db_migration_manager.h"
@@ -40,12 +44,20 @@ public:
     static std::string saveFolder();
     // "<class name>_<index>.sdata"
     static std::string fileName(const BaseScriptableObject& record, std::size_t index);
+    // Where a save file's last good generation is kept.
+    static std::string backupPath(const std::string& path);
 
 protected:
     // The whole start-up: version check, migration when older, load.
     void onAwake() override;
 
 private:
+    // One stored file into its record; false (record unchanged) when it cannot be read.
+    bool loadFile(const std::string& path, BaseScriptableObject& record);
+    bool loadBackup(const std::string& path, BaseScriptableObject& record);
+    void reportStorageError(const std::string& line);
+
+    bool storageErrorShown_ = false;
     std::vector<std::shared_ptr<BaseScriptableObject>> _saveData;
     bool _resetGameAtLaunch = false;
     bool _disableDBLoad = false;

@@ -11,6 +11,10 @@ namespace TolvarLib {
 RT_REGISTER_COMPONENT(DBMigrationManager)
 
 long long DBMigrationManager::bringThreeDigitsVersion(long long version) {
+    // Versions are six digits; a shorter one is older than all of them, and its
+    // leading three digits are those of its six-digit form (99000 is 099000,
+    // major 99), or it would never meet a step again.
+    if (version >= 0 && version < 100000) return version / 1000;
     std::string text = std::to_string(version);
     return std::stoll(text.substr(0, 3));
 }

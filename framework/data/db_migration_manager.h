@@ -21,8 +21,8 @@ public:
     std::string migrate(std::string json, const std::string& fileName);
     void release();
 
-    // The first three characters of the version's decimal text as an integer
-    // (the whole text when it is shorter).
+    // The first three characters of the version's decimal text as an integer;
+    // below 100000, those of its six-digit form (version / 1000).
     static long long bringThreeDigitsVersion(long long version);
 
     // Designer data: the step classes of the template, in component order.

@@ -5,6 +5,8 @@
 #include "game/shared/events.h"
 #include "platform/assets/type_registry.h"
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 using namespace TolvarLib;
@@ -12,7 +14,7 @@ using namespace TolvarLib;
 RT_REGISTER_COMPONENT(GameDataManager)
 
 int GameDataManager::levelListIndex(int savedLevel, int count) {
-    int index = std::max(0, savedLevel - 1);
+    int index = savedLevel > 1 ? savedLevel - 1 : 0;
     return ((index % count) + count) % count;
 }
 
@@ -21,16 +23,26 @@ std::shared_ptr<LevelData> GameDataManager::getCurrentLevel() const {
     return _levels[static_cast<size_t>(levelListIndex(_saveData->level, static_cast<int>(_levels.size())))];
 }
 
+namespace {
+// The earned share of a bonus; a required time of 0 with no time spent (0/0)
+// earns what a zero time earns, nothing, rather than NaN.
+float earnedShare(float duration, float requiredTime) {
+    float share = duration / requiredTime;
+    return std::isnan(share) ? 0.0f : std::clamp(share, 0.0f, 1.0f);
+}
+} // namespace
+
 float GameDataManager::calculateMoveSpeedBonus(float noMistakeDuration, float canPassDuration, bool changingState) const {
-    float a = std::clamp(noMistakeDuration / _noMistakeBonusRequiredTime, 0.0f, 1.0f);
-    float b = std::clamp(canPassDuration / _canPassBonusRequiredTime, 0.0f, 1.0f);
+    float a = earnedShare(noMistakeDuration, _noMistakeBonusRequiredTime);
+    float b = earnedShare(canPassDuration, _canPassBonusRequiredTime);
     float bonus = a * _noMistakeBonus + b * _canPassBonus;
     if (!changingState) bonus += _notChangingBonus;
     return bonus;
 }
 
 void GameDataManager::onLevelComplete(rt::Object*, const Event<int>&) {
-    _saveData->level += 1;
+    // The highest level stays where it is rather than overflowing.
+    if (_saveData->level < std::numeric_limits<int>::max()) _saveData->level += 1;
     if (Database* db = SingletonDontDestroy<Database>::instance()) db->saveGame();
 }
 

@@ -7,6 +7,7 @@
 #include "framework/core/singleton.h"
 #include "framework/data/data_so.h"
 #include "game/race/level_data.h"
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -17,7 +18,8 @@ public:
     float turnSpeed() const { return _minSpeed + _notChangingBonus; }
     // Counts from 1.
     int currentLevelNumber() const { return _saveData->level; }
-    int currentLevelIndex() const { return _saveData->level - 1; }
+    // Saturates at the lowest int instead of overflowing (a stored level may be anything).
+    int currentLevelIndex() const { return _saveData->level == std::numeric_limits<int>::min() ? _saveData->level : _saveData->level - 1; }
 
     // The level the saved number selects, after the last one the first again.
     // Throws std::out_of_range when the list is empty.

@@ -22,6 +22,9 @@
 #include "platform/scene/object.h"
 #include <nlohmann/json.hpp>
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <typeinfo>
 #include <stdexcept>
@@ -186,19 +189,44 @@ struct FieldCodec<bool> {
     static void write(Json& j, const bool& v, FieldIO&, std::string_view) { j = v; }
 };
 
+namespace detail {
+// A JSON number as an integer of type T. A value the type cannot hold is a
+// damaged field, not a wrapped one (4294967301 is not level 5); 3.0 is
+// accepted, 3.5, 1e300 and NaN are not.
+template <class T>
+T readInteger(const Json& j, FieldIO& io, std::string_view n) {
+    using L = std::numeric_limits<T>;
+    auto outOfRange = [&](const std::string& text) {
+        io.fail(n, text + " is out of range (" + std::to_string(L::min()) + " to " + std::to_string(L::max()) + ")");
+    };
+    if (j.is_number_unsigned()) {
+        auto u = j.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(L::max())) outOfRange(std::to_string(u));
+        return static_cast<T>(u);
+    }
+    if (j.is_number_integer()) {
+        auto i = j.get<std::int64_t>();
+        if (i < 0 ? (!L::is_signed || i < static_cast<std::int64_t>(L::min()))
+                  : static_cast<std::uint64_t>(i) > static_cast<std::uint64_t>(L::max()))
+            outOfRange(std::to_string(i));
+        return static_cast<T>(i);
+    }
+    if (j.is_number_float()) {
+        double d = j.get<double>();
+        if (!std::isfinite(d) || d != std::trunc(d)) io.fail(n, "expected an integer, found " + j.dump());
+        // Bounds as powers of two are exact in a double, unlike the types' maxima.
+        const double limit = std::ldexp(1.0, L::digits);
+        if (d >= limit || d < (L::is_signed ? -limit : 0.0)) outOfRange(j.dump());
+        return static_cast<T>(d);
+    }
+    io.fail(n, std::string("expected an integer, found ") + j.type_name());
+    return T{};
+}
+} // namespace detail
+
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-    static void read(const Json& j, T& v, FieldIO& io, std::string_view n) {
-        if (!j.is_number_integer()) {
-            // Integral values written as 3.0 are accepted; 3.5 is not.
-            if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))) {
-                v = static_cast<T>(j.get<double>());
-                return;
-            }
-            io.fail(n, std::string("expected an integer, found ") + j.type_name());
-        }
-        v = j.get<T>();
-    }
+    static void read(const Json& j, T& v, FieldIO& io, std::string_view n) { v = detail::readInteger<T>(j, io, n); }
     static void write(Json& j, const T& v, FieldIO&, std::string_view) { j = v; }
 };
 
@@ -238,7 +266,7 @@ template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void read(const Json& j, E& v, FieldIO& io, std::string_view n) {
         if (j.is_number_integer()) {
-            v = static_cast<E>(j.get<int>());
+            v = static_cast<E>(detail::readInteger<std::underlying_type_t<E>>(j, io, n));
             return;
         }
         if (j.is_string() && EnumNames<E>::declared) {

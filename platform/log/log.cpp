@@ -43,11 +43,15 @@ void Log::warning(std::string_view m) { write(LogLevel::Warning, m); }
 void Log::error(std::string_view m) { write(LogLevel::Error, m); }
 
 void Log::write(LogLevel level, std::string_view message) {
+    writeQuiet(level, message);
     auto& s = state();
-    // Copy: a sink may remove itself while writing.
-    auto sinks = s.sinks;
-    for (auto& sink : sinks) sink->write(level, message);
     if (s.stderrEnabled && level >= s.minimum) s.stderrSink->write(level, message);
+}
+
+void Log::writeQuiet(LogLevel level, std::string_view message) {
+    // Copy: a sink may remove itself while writing.
+    auto sinks = state().sinks;
+    for (auto& sink : sinks) sink->write(level, message);
 }
 
 void Log::addSink(std::shared_ptr<LogSink> sink) { state().sinks.push_back(std::move(sink)); }

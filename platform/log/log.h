@@ -30,6 +30,8 @@ public:
     static void warning(std::string_view message);
     static void error(std::string_view message);
     static void write(LogLevel level, std::string_view message);
+    // To every sink but the terminal: repeats of a failure the terminal has already shown.
+    static void writeQuiet(LogLevel level, std::string_view message);
 
     // Sinks are shared so a test capture can outlive or precede others.
     static void addSink(std::shared_ptr<LogSink> sink);

@@ -7,6 +7,7 @@
 #include "platform/log/log.h"
 #include "platform/runtime/runtime.h"
 #include <gtest/gtest.h>
+#include <cmath>
 #include <ctime>
 #include <regex>
 #include <set>
@@ -28,6 +29,7 @@ TEST(AppUtility, AbbreviateNumber) {
         {-2500, false, "-2.5K"},   {1000, false, "1K"},       {999.5f, false, "999.5"}, {1234, false, "1.2K"},
         {2.5e9f, false, "2.5B"},   {0, true, "$0"},           {1.5e12f, false, "1500B"}, {1234.5e9f, false, "1,234.5B"},
         {-999, false, "-999"},     {1999999, false, "2M"},
+        {INFINITY, false, "\u221E"}, {-INFINITY, true, "$-\u221E"}, {NAN, false, "NaN"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AppUtility::AbbreviateNumber(c.number, c.currency), c.text) << c.number;

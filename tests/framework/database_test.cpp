@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -248,8 +250,9 @@ TEST_F(DatabaseTest, FirstInstallationResetsAndWritesEveryRecordOnce) {
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(data->level, 1);
     EXPECT_TRUE(data->sound);
-    // Durable writes leave no temporaries behind.
-    EXPECT_EQ(savedFiles(), (std::vector<std::string>{"DataSO_0.sdata", "GameStateSO_1.sdata"}));
+    // Durable writes leave no temporaries behind; each file has its backup.
+    EXPECT_EQ(savedFiles(), (std::vector<std::string>{"DataSO_0.sdata", "DataSO_0.sdata.backup", "GameStateSO_1.sdata",
+                                                      "GameStateSO_1.sdata.backup"}));
 }
 
 TEST_F(DatabaseTest, EqualStoredVersionLoadsWithoutMigration) {
@@ -326,7 +329,8 @@ TEST_F(DatabaseTest, SaveRecreatesDeletedFolder) {
     db.saveGame();
     EXPECT_EQ(count("[Database::saveGame] path '" + dir + "/savedata/' does not exist. Try to create..."), 1);
     EXPECT_TRUE(log.texts(LogLevel::Error).empty());
-    EXPECT_EQ(savedFiles(), (std::vector<std::string>{"DataSO_0.sdata", "GameStateSO_1.sdata"}));
+    EXPECT_EQ(savedFiles(), (std::vector<std::string>{"DataSO_0.sdata", "DataSO_0.sdata.backup", "GameStateSO_1.sdata",
+                                                      "GameStateSO_1.sdata.backup"}));
     EXPECT_EQ(rt::Json::parse(storedText("DataSO_0.sdata"))["level"], 12);
 }
 
@@ -359,6 +363,136 @@ TEST(BaseScriptableObjectTest, FieldsByName) {
     EXPECT_THROW(d["gems"] = 1, std::out_of_range);
     EXPECT_THROW(d["level"] = "x", rt::DocumentError);
     EXPECT_EQ(d.level, 0);
+}
+
+} // namespace
+
+namespace {
+
+Bytes withByte(Bytes b, size_t at, uint8_t value) {
+    b[at] = value;
+    return b;
+}
+
+TEST_F(DatabaseTest, DamagedNewestLoadsItsBackupAndEveryDamagedCopyIsKept) {
+    auto& db = startBoth();
+    data->level = 9;
+    db.saveGame();
+    data->level = 10;
+    db.saveGame();
+    const Bytes good = Storage::readAllBytes(file("DataSO_0.sdata"));
+    ASSERT_EQ(Storage::readAllBytes(file("DataSO_0.sdata.backup")), good);
+
+    // Two different damages, then the first again: two copies, each under its own name.
+    const Bytes damages[] = {withByte(good, 0, 0x42), withByte(good, 17, 0x07), withByte(good, 0, 0x42)};
+    for (const Bytes& damaged : damages) {
+        rt::Runtime::create({.fixedStep = true});
+        log.clear();
+        data = std::make_shared<DataSO>();
+        data->version = 100000;
+        data->level = 1;
+        store("DataSO_0.sdata", damaged);
+        startBoth();
+        EXPECT_EQ(data->level, 10);  // no progress lost
+        auto errors = log.texts(LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].rfind("[Database::loadGame] Error: damaged save file '" + file("DataSO_0.sdata") + "'", 0), 0u)
+            << errors[0];
+        EXPECT_TRUE(log.contains(LogLevel::Warning, "[Database::loadGame] '" + file("DataSO_0.sdata") +
+                                                        "' could not be loaded; loaded its backup '" +
+                                                        file("DataSO_0.sdata.backup") + "' instead"));
+        EXPECT_EQ(Storage::readAllBytes(file("DataSO_0.sdata")), good);  // put back in place
+    }
+    EXPECT_EQ(Storage::readAllBytes(file("DataSO_0.sdata.damaged")), damages[0]);
+    EXPECT_EQ(Storage::readAllBytes(file("DataSO_0.sdata.damaged.2")), damages[1]);
+    EXPECT_FALSE(fs::exists(file("DataSO_0.sdata.damaged.3")));
+
+    // Both copies damaged: the record keeps its asset values, nothing is reset over the save.
+    rt::Runtime::create({.fixedStep = true});
+    data = std::make_shared<DataSO>();
+    data->level = 3;
+    store("DataSO_0.sdata", damages[1]);
+    store("DataSO_0.sdata.backup", damages[0]);
+    startBoth();
+    EXPECT_EQ(data->level, 3);
+    EXPECT_TRUE(log.contains("[Database::loadGame] Total files are loaded: 1"));
+}
+
+// Numbers a field's type cannot hold are damage, not values to wrap or truncate.
+TEST_F(DatabaseTest, OutOfRangeNumbersAreDamagedFields) {
+    struct Case {
+        const char* text;
+        int level;           // after loading (3 is the asset value)
+        const char* reason;  // empty: loads
+    } cases[] = {
+        {R"({"level":4294967301})", 3, "field 'level': 4294967301 is out of range (-2147483648 to 2147483647)"},
+        {R"({"level":2147483648})", 3, "field 'level': 2147483648 is out of range"},
+        {R"({"level":-2147483649})", 3, "field 'level': -2147483649 is out of range"},
+        {R"({"level":3e9})", 3, "field 'level': 3000000000.0 is out of range"},
+        {R"({"level":1e300})", 3, "field 'level': 1e+300 is out of range"},
+        {R"({"level":2.5})", 3, "field 'level': expected an integer, found 2.5"},
+        {R"({"level":-2147483648})", -2147483648, ""},
+        {R"({"level":2147483647})", 2147483647, ""},
+        {R"({"level":7.0})", 7, ""},
+        {R"({"level":5,"firstLaunchTime":9223372036854775808})", 3, "field 'firstLaunchTime': 9223372036854775808 is out of range"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        rt::Runtime::create({.fixedStep = true});
+        log.clear();
+        data = std::make_shared<DataSO>();
+        data->level = 3;
+        storeText("DataSO_0.sdata", c.text);
+        storeText("GameStateSO_1.sdata", "{}");  // one record loads, so nothing is reset
+        startBoth();
+        EXPECT_EQ(data->level, c.level);
+        auto errors = log.texts(LogLevel::Error);
+        if (*c.reason) {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+        } else {
+            EXPECT_TRUE(errors.empty());
+        }
+    }
+}
+
+// A data folder that cannot take saves: the game goes on, the terminal hears of it once.
+TEST_F(DatabaseTest, StorageThatCannotSaveIsReportedOnceOnTheTerminal) {
+    struct Case {
+        const char* kind;
+        void (*spoil)(const std::string& dir);
+    } cases[] = {
+        {"savedata is a file", [](const std::string& d) { std::ofstream(d + "/savedata") << "x"; }},
+        {"the save file is a folder", [](const std::string& d) { fs::create_directories(d + "/savedata/DataSO_0.sdata"); }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        rt::Runtime::create({.fixedStep = true});
+        fs::remove_all(dir + "/savedata");
+        c.spoil(dir);
+        log.clear();
+        rt::Log::setStderrEnabled(true);
+        rt::Log::setMinimumLevel(LogLevel::Warning);
+        ::testing::internal::CaptureStderr();
+        auto& db = startBoth();
+        data->level = 5;
+        db.saveGame();
+        db.saveGame();
+        std::string terminal = ::testing::internal::GetCapturedStderr();
+        rt::Log::setStderrEnabled(false);
+        rt::Log::setMinimumLevel(LogLevel::Info);
+        EXPECT_EQ(std::count(terminal.begin(), terminal.end(), '\n'), 1) << terminal;
+        EXPECT_EQ(terminal.rfind("error: [Database::", 0), 0u) << terminal;
+        EXPECT_GE(log.texts(LogLevel::Error).size(), 3u);  // the log file still has every failure
+        EXPECT_EQ(data->level, 5);
+    }
+}
+
+TEST(DBMigrationManagerTest, MajorVersionIsTheSixDigitFormsLeadingThree) {
+    struct Case {
+        long long version, major;
+    } cases[] = {{119500, 119}, {100000, 100}, {999999, 999}, {99000, 99}, {5000, 5}, {42, 0}, {1234567, 123}};
+    for (auto& c : cases) EXPECT_EQ(DBMigrationManager::bringThreeDigitsVersion(c.version), c.major) << c.version;
 }
 
 } // namespace

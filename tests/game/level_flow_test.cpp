@@ -1,5 +1,6 @@
 #include "temp_dir.h"
 #include <gtest/gtest.h>
+#include <limits>
 
 #include <cstdlib>
 #include <filesystem>
@@ -144,6 +145,14 @@ TEST_F(LevelFlowTest, NextRacePlaysTheLevelTheSavedNumberSelects) {
     EXPECT_EQ(storedLevel(), 2);
 }
 
+TEST_F(LevelFlowTest, TheHighestLevelDoesNotOverflowWhenWon) {
+    progress->level = std::numeric_limits<int>::max();
+    loadAndStart();
+    arrive(player);
+    EXPECT_EQ(progress->level, std::numeric_limits<int>::max());
+    EXPECT_EQ(storedLevel(), std::numeric_limits<int>::max());
+}
+
 TEST_F(LevelFlowTest, DisabledManagersStopListening) {
     levelManager->gameObject().setActive(false);
     auto* bus = SingletonDontDestroy<Dispatcher>::instance();
@@ -158,7 +167,8 @@ TEST_F(LevelFlowTest, DisabledManagersStopListening) {
 TEST(GameDataTest, LevelChoiceWrapsRoundTheList) {
     struct Case {
         int saved, count, index;
-    } cases[] = {{1, 3, 0}, {3, 3, 2}, {4, 3, 0}, {8, 3, 1}, {0, 3, 0}, {-5, 3, 0}, {1, 1, 0}};
+    } cases[] = {{1, 3, 0},  {3, 3, 2}, {4, 3, 0}, {8, 3, 1}, {0, 3, 0}, {-5, 3, 0}, {1, 1, 0},
+                 {std::numeric_limits<int>::min(), 3, 0}, {std::numeric_limits<int>::max(), 3, 0}};
     for (auto& c : cases)
         EXPECT_EQ(GameDataManager::levelListIndex(c.saved, c.count), c.index) << c.saved << " of " << c.count;
 }
@@ -178,10 +188,18 @@ TEST(GameDataTest, SpeedBonusAndLevelNumbers) {
     for (auto& c : cases)
         EXPECT_FLOAT_EQ(data.calculateMoveSpeedBonus(c.noMistake, c.canPass, c.changing), c.bonus) << c.noMistake;
     EXPECT_FLOAT_EQ(data.turnSpeed(), 5.5f);
+    // Required times of 0: a zero time earns what a zero time earns, any time the whole bonus.
+    data.setTuning({.minSpeed = 5, .noMistakeBonus = 2, .noMistakeBonusRequiredTime = 0, .canPassBonus = 3,
+                    .canPassBonusRequiredTime = 0, .notChangingBonus = 0.5f});
+    EXPECT_FLOAT_EQ(data.calculateMoveSpeedBonus(0, 0, true), 0);
+    EXPECT_FLOAT_EQ(data.calculateMoveSpeedBonus(0, 0, false), 0.5f);
+    EXPECT_FLOAT_EQ(data.calculateMoveSpeedBonus(0.1f, 0, true), 2);
     data.saveData() = std::make_shared<DataSO>();
     data.saveData()->level = 4;
     EXPECT_EQ(data.currentLevelNumber(), 4);
     EXPECT_EQ(data.currentLevelIndex(), 3);
+    data.saveData()->level = std::numeric_limits<int>::min();  // a stored level may be anything in range
+    EXPECT_EQ(data.currentLevelIndex(), std::numeric_limits<int>::min());
     EXPECT_THROW(data.getCurrentLevel(), std::out_of_range);
     rt::Runtime::shutdown();
 }

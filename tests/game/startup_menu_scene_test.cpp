@@ -2,6 +2,7 @@
 #include "framework/core/dispatcher.h"
 #include "framework/data/data_so.h"
 #include "framework/data/database.h"
+#include "framework/data/nrbf_string.h"
 #include "framework/scenes/scene_manager.h"
 #include "framework/scenes/transition_agent.h"
 #include "game/app/application_initializer.h"
@@ -114,6 +115,33 @@ TEST_F(MenuSceneTest, SavedLevelOneGoesStraightIntoTheGame) {
     launch(1);
     settle();
     EXPECT_EQ(activeScene(), "GameScene");
+}
+
+// A save of an older data version is migrated by the menu scene's own steps,
+// once: afterwards it is stored, and loads, at the build's version.
+TEST_F(MenuSceneTest, AnOlderSaveMigratesOnceToTheBuildVersion) {
+    const std::string saves = dir + "/data/savedata/";
+    fs::create_directories(saves);
+    rt::Storage::writeAllBytes(saves + "DataSO_0.sdata", NrbfString::wrap(R"({"level":6,"money":3,"version":99000})"));
+    rt::Storage::writeAllBytes(saves + "GameStateSO_1.sdata", NrbfString::wrap("{}"));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        rt::LogCapture log;
+        rt::Runtime::create({.fixedStep = true});
+        rt::Assets::setRoot((fs::path(dir) / "assets").string());  // a fresh launch reads the records anew
+        rt::SceneLoader::get().loadScene("MainMenuScene");
+        tick();
+        EXPECT_EQ(log.contains("[Database::migrateDB] Migration started."), run == 0);
+        EXPECT_EQ(log.contains("[DBMigrationManager::migrate] Migrated to Version: 'V100' Filename: 'DataSO' Json: "
+                               R"({"level":6,"money":3,"version":100000})"),
+                  run == 0);
+        EXPECT_TRUE(log.texts(rt::LogLevel::Error).empty());
+        auto data = rt::Assets::load<DataSO>("data/save/data");
+        EXPECT_EQ(data->version, 100000);
+        EXPECT_EQ(data->level, 6);
+        EXPECT_EQ(rt::Json::parse(NrbfString::unwrap(rt::Storage::readAllBytes(saves + "DataSO_0.sdata")))["version"],
+                  100000);
+    }
 }
 
 } // namespace
