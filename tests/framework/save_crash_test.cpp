@@ -62,10 +62,16 @@ struct Saved {
     int64_t firstLaunch;
 };
 
-Saved readProgress(const std::string& dir) {
+Saved readProgress(const std::string& file) {
     DataSO read;
-    readJsonText(NrbfString::unwrap(Storage::readAllBytes(dir + "/savedata/DataSO_0.sdata")), read, "DataSO_0.sdata");
+    readJsonText(NrbfString::unwrap(Storage::readAllBytes(file)), read, file);
     return {read.level, read.money, read.firstLaunchTime};
+}
+
+// The first start writes the reset record (level 1, nothing else set).
+bool whole(const Saved& s) {
+    return (s.level == 1 && s.money == 0 && s.firstLaunch == 0) ||
+           (s.money == s.level * 3 && s.firstLaunch == int64_t(s.level) * 7);
 }
 
 TEST(SaveCrash, KilledSavesLeaveTheOldOrTheNewRecord) {
@@ -110,13 +116,18 @@ TEST(SaveCrash, KilledSavesLeaveTheOldOrTheNewRecord) {
             continue;
         }
         Saved s{};
-        ASSERT_NO_THROW(s = readProgress(dir));
-        // The first start writes the reset record (level 1, nothing else set).
-        bool reset = s.level == 1 && s.money == 0 && s.firstLaunch == 0;
-        EXPECT_TRUE(reset || (s.money == s.level * 3 && s.firstLaunch == int64_t(s.level) * 7))
-            << "a torn record: level " << s.level << ", money " << s.money << ", first launch " << s.firstLaunch;
+        ASSERT_NO_THROW(s = readProgress(dir + "/savedata/DataSO_0.sdata"));
+        EXPECT_TRUE(whole(s)) << "a torn record: level " << s.level << ", money " << s.money << ", first launch "
+                              << s.firstLaunch;
         EXPECT_GE(s.level, lastLevel) << "the save went backward";
         lastLevel = s.level;
+        // The second copy, when there is one, is whole too and not newer.
+        if (const std::string backup = dir + "/savedata/DataSO_0.sdata.backup"; fs::exists(backup)) {
+            Saved b{};
+            ASSERT_NO_THROW(b = readProgress(backup));
+            EXPECT_TRUE(whole(b)) << "a torn backup: level " << b.level;
+            EXPECT_LE(b.level, s.level);
+        }
         const std::string state = dir + "/savedata/GameStateSO_1.sdata";
         if (fs::exists(state)) EXPECT_EQ(NrbfString::unwrap(Storage::readAllBytes(state)), "{}");
     }
@@ -126,7 +137,8 @@ TEST(SaveCrash, KilledSavesLeaveTheOldOrTheNewRecord) {
     std::vector<std::string> left;
     for (auto& e : fs::directory_iterator(dir + "/savedata")) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"DataSO_0.sdata", "GameStateSO_1.sdata"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"DataSO_0.sdata", "DataSO_0.sdata.backup", "GameStateSO_1.sdata",
+                                              "GameStateSO_1.sdata.backup"}));
     fs::remove_all(dir);
 }
 
