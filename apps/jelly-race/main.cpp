@@ -6,13 +6,28 @@
 #include "platform/app/application.h"
 #include "platform/scene_loading/scene_loader.h"
 #include <memory>
+#if JR_DEV_OVERLAY
+#include "game/tools/devui/jelly_tuning_panel.h"
+#include "platform/backend/sdl/sdl_backend.h"
+#include "platform/devui/dev_overlay.h"
+#endif
 
 int main(int argc, char** argv) {
     std::unique_ptr<AutoplayBot> bot;
+#if JR_DEV_OVERLAY
+    std::unique_ptr<rt::DevOverlay> overlay;
+#endif
     rt::GameHooks hooks;
     hooks.start = [&](const rt::AppOptions& options) {
         if (options.autoplay) bot = std::make_unique<AutoplayBot>(options.botMissRate, options.levels);
-        rt::SceneLoader::get().loadScene(TolvarLib::SceneNames::Menu);
+#if JR_DEV_OVERLAY
+        // The desktop's tuning overlay (F1); headless runs have no keyboard to open it.
+        if (auto* sdl = dynamic_cast<rt::SdlBackend*>(rt::currentBackend()); sdl && !sdl->headless()) {
+            overlay = std::make_unique<rt::DevOverlay>(*sdl);
+            installJellyTuningPanel(*overlay);
+        }
+#endif
+        rt::SceneLoader::get().loadScene(options.scene.empty() ? std::string(TolvarLib::SceneNames::Menu) : options.scene);
     };
     hooks.beforeFrame = [&] {
         if (bot) bot->beforeFrame();
@@ -25,6 +40,16 @@ int main(int argc, char** argv) {
         std::string language = TolvarLib::Localization::languageInUse();
         summary["language"] = language.empty() ? "en" : language;
     };
-    hooks.stop = [&] { bot.reset(); };
+#if JR_DEV_OVERLAY
+    hooks.afterRender = [&] {
+        if (overlay) overlay->render();
+    };
+#endif
+    hooks.stop = [&] {
+        bot.reset();
+#if JR_DEV_OVERLAY
+        overlay.reset();
+#endif
+    };
     return rt::applicationMain(argc, argv, hooks);
 }

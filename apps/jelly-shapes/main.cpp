@@ -2,12 +2,14 @@
 //   assets/meshes/jelly/base.mesh        the sphere-topology base (icosphere)
 //   assets/meshes/jelly/<shape>.mesh     one per JellyState, same vertices and order
 //   assets/data/jelly/states/<shape>.json  JellyStateSO records naming them
+//   assets/meshes/jelly/injection_splat.mesh  the unit square that injects ink into a jelly
 //
 //   jelly-shapes [--assets DIR] [--subdivisions N]   (defaults: the asset root, 4)
 #include "game/jelly/jelly_mesh_file.h"
 #include "game/jelly/jelly_shape_builder.h"
 #include "game/jelly/jelly_state.h"
 #include "platform/assets/assets.h"
+#include "platform/render/mesh.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +66,10 @@ int run(int argc, char** argv) {
                << jellyStateName(state) << "\"\n}\n";
         if (!record) throw std::runtime_error((recordDir / (name + ".json")).string() + ": cannot write the record");
     }
+    // Lies in the injection plane (x, z); its UVs carry the splat's round falloff.
+    auto splat = rt::Mesh::createPlane(1, 1);
+    splat->name = "injection_splat";
+    jelly::writeMeshFile((meshDir / "injection_splat.mesh").string(), *splat);
     std::printf("jelly-shapes: %d shapes of %d vertices in %s\n", kJellyStateCount, base->vertexCount(),
                 meshDir.string().c_str());
     return 0;

@@ -1,4 +1,5 @@
 #include "content_writer.h"
+#include "platform/assets/document_text.h"
 #include "game/content/track_layout.h"
 #include "game/jelly/jelly_mesh_file.h"
 #include "gates.h"
@@ -127,44 +128,6 @@ float straightLength(const std::string& segment) {
     return std::stof(segment.substr(at + 1));
 }
 
-// Indented objects, but arrays of plain values on one line: short files that still diff well.
-void dumpTo(std::string& out, const Json& j, int depth) {
-    auto pad = [&](int d) { out += "\n" + std::string(size_t(d) * 2, ' '); };
-    bool flat = j.is_array() && std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_primitive(); });
-    if (j.is_object() && !j.empty()) {
-        out += "{";
-        bool first = true;
-        for (auto& [k, v] : j.items()) {
-            out += first ? "" : ",";
-            first = false;
-            pad(depth + 1);
-            out += Json(k).dump() + ": ";
-            dumpTo(out, v, depth + 1);
-        }
-        pad(depth);
-        out += "}";
-    } else if (j.is_array() && !j.empty() && !flat) {
-        out += "[";
-        for (size_t i = 0; i < j.size(); ++i) {
-            out += i ? "," : "";
-            pad(depth + 1);
-            dumpTo(out, j[i], depth + 1);
-        }
-        pad(depth);
-        out += "]";
-    } else if (flat) {
-        out += "[";
-        for (size_t i = 0; i < j.size(); ++i) out += (i ? ", " : "") + j[i].dump();
-        out += "]";
-    } else {
-        out += j.dump();
-    }
-}
-std::string compactDump(const Json& j) {
-    std::string s;
-    dumpTo(s, j, 0);
-    return s;
-}
 
 } // namespace
 
@@ -312,7 +275,7 @@ void ContentWriter::writeJson(const std::string& resourcePath, const Json& doc) 
     fs::path file = fs::path(root_) / (resourcePath + ".json");
     fs::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << compactDump(doc) << "\n";
+    out << rt::documentText(doc) << "\n";
     if (!out) throw std::runtime_error(file.string() + ": cannot write");
     ++files_;
 }

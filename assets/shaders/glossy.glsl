@@ -1,5 +1,7 @@
 // Translucent glossy surface for the jelly: diffuse plus Blinn-Phong highlight,
-// a fresnel rim that also raises the opacity at grazing angles, and fog.
+// a fresnel rim that also raises the opacity at grazing angles, and fog. Ink
+// from a fluid layer (_MainTexture, black when none is handed over) shows
+// inside the body, mapped front-on in the mesh's own space.
 @shader Glossy
 @queue transparent
 @property _Color color 0.3 0.8 0.4 0.75
@@ -8,6 +10,10 @@
 @property _Glossiness float 48
 @property _RimColor color 1 1 1 1
 @property _RimPower float 3
+@property _MainTexture texture black
+@property _InkStrength float 0
+@property _InkScale float 0.9
+@property _InkCentre vector 0 0.5 0 0
 @property _CurvePower float 0
 @property _CurveFactor vector 0 0 0 0
 @property _CurveOffset float 0
@@ -22,12 +28,14 @@ out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUV;
 out vec4 vColor;
+out vec2 vInk;
 void main() {
     vec3 world = rt_curveWorld((rt_ObjectToWorld * vec4(rt_Position, 1.0)).xyz);
     vNormal = (vec4(rt_Normal, 0.0) * rt_WorldToObject).xyz;
     vWorld = world;
     vUV = rt_UV;
     vColor = rt_Color;
+    vInk = (rt_Position.xy - _InkCentre.xy) * _InkScale + 0.5;
     gl_Position = rt_MatrixVP * vec4(world, 1.0);
 }
 @fragment
@@ -35,6 +43,7 @@ in vec3 vNormal;
 in vec3 vWorld;
 in vec2 vUV;
 in vec4 vColor;
+in vec2 vInk;
 void main() {
     vec3 n = normalize(vNormal);
     vec3 v = normalize(rt_CameraPosition.xyz - vWorld);
@@ -43,6 +52,9 @@ void main() {
     float spec = pow(max(dot(n, h), 0.0), _Glossiness) * step(0.0, dot(n, rt_LightDirection.xyz));
     float fresnel = pow(1.0 - max(dot(n, v), 0.0), _RimPower);
     vec3 c = rt_lambert(albedo.rgb, n) + _SpecColor.rgb * rt_LightColor.rgb * spec + _RimColor.rgb * fresnel * 0.5;
-    float a = clamp(albedo.a + fresnel * (1.0 - albedo.a) + spec, 0.0, 1.0);
+    vec3 ink = texture(_MainTexture, vInk).rgb;
+    float inkAmount = clamp(max(ink.r, max(ink.g, ink.b)) * _InkStrength, 0.0, 0.75);
+    c = mix(c, ink / max(max(ink.r, max(ink.g, ink.b)), 1e-3) * (0.55 + 0.45 * rt_lambert(vec3(1.0), n)), inkAmount);
+    float a = clamp(albedo.a + fresnel * (1.0 - albedo.a) + spec + inkAmount * 0.3, 0.0, 1.0);
     fragColor = vec4(rt_applyFog(c, distance(vWorld, rt_CameraPosition.xyz)), a);
 }

@@ -80,6 +80,13 @@ std::shared_ptr<rt::Material> readMaterial(const std::string& path) {
 
 const bool materialLoaderRegistered = [] {
     rt::Assets::registerLoader<rt::Material>(readMaterial);
+    // Shaders named by path ("shaders/navier_stokes") are the shared instance of that file.
+    rt::Assets::registerLoader<rt::Shader>([](const std::string& path) {
+        std::string stem = path.substr(path.find_last_of('/') + 1);
+        std::shared_ptr<rt::Shader> shader = rt::Shader::tryFind(stem);
+        if (!shader) throw std::runtime_error(rt::Assets::displayPath(rt::Assets::resolve(path + ".glsl")) + ": no such shader");
+        return shader;
+    });
     return true;
 }();
 

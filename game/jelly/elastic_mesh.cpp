@@ -5,6 +5,8 @@
 #include "platform/runtime/runtime.h"
 #include "platform/scene/game_object.h"
 #include <algorithm>
+#include <chrono>
+#include <utility>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -508,8 +510,19 @@ void ElasticMesh::simulate(float frameTime) {
     currentMesh_->setNormals(normals_.data(), count_);
 }
 
+namespace {
+double gStepSeconds = 0;
+}
+
 void ElasticMesh::update() {
-    if (count_ > 0) simulate(rt::Time::deltaTime());
+    if (count_ <= 0) return;
+    const auto start = std::chrono::steady_clock::now();
+    simulate(rt::Time::deltaTime());
+    gStepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double ElasticMesh::takeStepSeconds() {
+    return std::exchange(gStepSeconds, 0.0);
 }
 
 void ElasticMesh::jumpEffect(float factor) {

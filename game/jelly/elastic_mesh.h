@@ -105,6 +105,8 @@ public:
     // live mesh are rewritten. update() runs it with the frame's game time.
     void simulate(float frameTime);
     void update() override;
+    // Wall time of every jelly's frame step (update) since the last call, for the developer overlay.
+    static double takeStepSeconds();
 
     const std::shared_ptr<rt::Mesh>& currentMesh() const { return currentMesh_; }
     std::shared_ptr<rt::Material> currentMaterial() const;

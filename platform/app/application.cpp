@@ -118,6 +118,7 @@ int runApplication(const AppOptions& options, const GameHooks& hooks) {
             if (hooks.finished && hooks.finished()) quit = true;
 
             if (backend) {
+                if (hooks.afterRender) hooks.afterRender();
                 if (quit && !options.screenshot.empty()) Graphics::saveScreenshot(options.screenshot);
                 pacer->applySettings(runtime);
                 backend->swapBuffers();
@@ -174,6 +175,13 @@ int applicationMain(int argc, char** argv, const GameHooks& hooks) {
         return 0;
     }
     try {
+        if (!options.scene.empty() && SceneLoader::get().buildIndexOf(options.scene) < 0) {
+            std::string names;
+            for (const std::string& n : SceneLoader::get().buildList()) names += (names.empty() ? "" : ", ") + n;
+            std::cerr << "jelly-race: --scene: no scene '" << options.scene << "' in the build list (" << names
+                      << ")" << std::endl;
+            return 2;
+        }
         return runApplication(options, hooks);
     } catch (const std::exception& e) {
         std::cerr << "jelly-race: " << e.what() << std::endl;

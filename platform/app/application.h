@@ -20,6 +20,8 @@ struct GameHooks {
     std::function<void(Json&)> summary;
     // Called once per frame before tick(), after the operating-system events: the autoplay bot.
     std::function<void()> beforeFrame;
+    // Called after each frame is drawn, before the screenshot and the swap: developer overlays.
+    std::function<void()> afterRender;
     // Called when the run ends, before the runtime is shut down.
     std::function<void()> stop;
 };

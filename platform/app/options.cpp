@@ -67,6 +67,9 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--summary") {
             o.summary = value();
             if (o.summary.empty()) throw OptionError("--summary: needs a file name");
+        } else if (a == "--scene") {
+            o.scene = value();
+            if (o.scene.empty()) throw OptionError("--scene: needs a scene name");
         } else if (a == "--lang") {
             o.lang = value();
             if (!parseLocale(o.lang)) throw OptionError("--lang: '" + o.lang + "' is not a language code such as de-DE");
@@ -91,6 +94,7 @@ std::string optionsUsage() {
            "  --screenshot FILE     write the last frame as PNG\n"
            "  --summary FILE        write a JSON summary\n"
            "  --no-render           skip drawing (simulation only)\n"
+           "  --scene NAME          start in that scene of the build list\n"
            "  --lang CODE           the device language, e.g. de-DE (default: the process locale)\n";
 }
 

@@ -21,13 +21,21 @@ TEST(GameExecutable, HeadlessRunWritesScreenshotAndSummary) {
 }
 
 TEST(GameExecutable, BadOptionExitsWithOneLine) {
-    for (auto args : std::vector<std::vector<std::string>>{{"--frames", "x"}, {"--nope"}, {"--size", "12"}}) {
+    for (auto args : std::vector<std::vector<std::string>>{{"--frames", "x"}, {"--nope"}, {"--size", "12"}, {"--scene", "Nowhere"}}) {
         auto r = runGame(args);
         EXPECT_NE(r.status, 0);
         ASSERT_FALSE(r.stderrText.empty());
         EXPECT_EQ(r.stderrText.find('\n'), r.stderrText.size() - 1) << r.stderrText;
         EXPECT_EQ(r.stderrText.rfind("jelly-race: ", 0), 0u) << r.stderrText;
     }
+}
+
+TEST(GameExecutable, SceneOptionStartsInThatSceneOfTheBuildList) {
+    std::string dir = makeTempDir("scene");
+    auto r = runGame({"--headless", "--frames", "30", "--fixed-step", "--scene", "FluidDemoScene", "--data-dir",
+                      dir + "/data", "--summary", dir + "/s.json"});
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    EXPECT_EQ(nlohmann::json::parse(readFile(dir + "/s.json"))["active_scene"], "FluidDemoScene");
 }
 
 TEST(GameExecutable, BrokenSceneDocumentExitsWithOneLineNamingIt) {

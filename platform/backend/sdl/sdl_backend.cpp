@@ -128,6 +128,7 @@ void SdlBackend::pollEvents() {
 
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
+        if (eventFilter_ && ev.type != SDL_QUIT && eventFilter_(ev)) continue;
         BackendEvent e;
         switch (ev.type) {
         case SDL_QUIT:

@@ -4,8 +4,10 @@
 // background/foreground (and minimising) and quit become BackendEvents.
 #pragma once
 #include "platform/backend/backend.h"
+#include <functional>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace rt {
 
@@ -34,11 +36,15 @@ public:
     // (offscreen surfaces keep the size they were created with: give --size up front).
     void resize(int width, int height);
     SDL_Window* window() const { return window_; }
+    // Sees every raw event first; one it answers true for never reaches the game
+    // (a developer overlay taking the mouse). Null removes it.
+    void setEventFilter(std::function<bool(const SDL_Event&)> filter) { eventFilter_ = std::move(filter); }
 
 private:
     void refreshSize();
     void setPaused(bool paused);
 
+    std::function<bool(const SDL_Event&)> eventFilter_;
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool headless_ = false;
