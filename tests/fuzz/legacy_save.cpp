@@ -9,7 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const TolvarLib::SaveFormatError&) {
         return 0;
     }
-    // What was read writes back to a stream that reads as the same record.
-    if (TolvarLib::SaveGameData::fromNrbf(save.toNrbf()) != save) std::abort();
+    // What was read writes back to a stream that reads as the same record (compared
+    // as written bytes: a NaN read from the file is not equal to itself).
+    const rt::Bytes written = save.toNrbf();
+    if (TolvarLib::SaveGameData::fromNrbf(written).toNrbf() != written) std::abort();
     return 0;
 }
