@@ -8,6 +8,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/scene/game_object.h"
 #include <benchmark/benchmark.h>
+#include <chrono>
 
 namespace {
 
@@ -27,16 +28,18 @@ void BM_ElasticMeshFrame(benchmark::State& state) {
         jellyMesh.setJellyParams(rt::Assets::load<JellyParametersSO>("data/jelly/jelly_parameters"));
         jellyMesh.init(shapes);
         int frame = 0;
+        const auto start = std::chrono::steady_clock::now();
         for (auto _ : state) {
             // Flip the target every second so the springs keep working.
             if (frame++ % 60 == 0) jellyMesh.setStateIndex(frame / 60 % 2 ? 0.0f : 1.0f);
             jellyMesh.simulate(1.0f / 60);
             benchmark::DoNotOptimize(jellyMesh.currentMesh()->vertices().data());
         }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double vertices = double(jellyMesh.vertexCount());
         state.counters["vertices"] = vertices;
-        state.counters["ns_per_vertex"] =
-            benchmark::Counter(vertices * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        // A plain number: wall nanoseconds per vertex per frame step.
+        state.counters["ns_per_vertex"] = seconds * 1e9 / (double(state.iterations()) * vertices);
     }
     rt::Runtime::shutdown();
 }

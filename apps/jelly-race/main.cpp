@@ -1,5 +1,7 @@
 // jelly-race: plays the game in a window, or headless for tests and benchmarks.
 // The game starts in the menu scene, which holds the persistent services.
+#include "framework/audio/audio_run_state.h"
+#include "framework/haptics/haptic_manager.h"
 #include "framework/localization/localization.h"
 #include "framework/scenes/scene_names.h"
 #include "game/autoplay/autoplay_bot.h"
@@ -36,6 +38,8 @@ int main(int argc, char** argv) {
     hooks.summary = [&](rt::Json& summary) {
         if (bot) bot->writeSummary(summary);
         AutoplayBot::writeSavedLevel(summary);
+        summary["sounds"] = TolvarLib::AudioRunState::get().plays;
+        summary["haptics"] = TolvarLib::HapticRunState::get().sent;
         // The keys are the English texts, so without a table the game reads in English.
         std::string language = TolvarLib::Localization::languageInUse();
         summary["language"] = language.empty() ? "en" : language;

@@ -24,7 +24,7 @@ namespace {
 constexpr float kHalfPi = 1.57079632679f;
 constexpr int kGroundLayer = 13, kTurnLayer = 12, kObstacleLayer = 14, kFinishLayer = 15;
 constexpr float kFinishLength = 40, kFinishAt = 5;
-constexpr float kGateBeforeEnd = 4;
+constexpr float kGateBeforeEnd = 2;
 const int kPlainLengths[] = {10, 20, 30};
 const int kGatedLengths[] = {12, 16, 20, 24, 30};
 const int kTurnLeadIns[] = {12, 20};
@@ -199,11 +199,17 @@ std::vector<LevelPlan> planLevels() {
         };
         const int leadIn = n <= 10 ? 20 : 12;
         std::set<int> turnAfter;
-        for (int t = 0; t < turns; ++t) turnAfter.insert(std::max(1, (t + 1) * gates / (turns + 1) - 1));
+        for (int t = 0; t < turns; ++t) turnAfter.insert(std::max(2, (t + 1) * gates / (turns + 1) - 1));
         int heading = 0;  // -1 left, 0 ahead, 1 right: never more than a quarter turn off, so the road cannot cross itself
-        plan.segments.push_back("gated_30");  // the racers start 20 short of its gate
+        // The racers start 22 short of the first gate; the second follows a long
+        // piece later in every level, so that the share of the road before it is
+        // large enough for the computer jelly's start (its lead curve lets the
+        // player lead until then).
+        plan.segments.push_back("gated_30");
         for (int g = 1; g < gates; ++g) {
-            if (turnAfter.count(g)) {
+            if (g == 1) {
+                plan.segments.push_back("gated_30");
+            } else if (turnAfter.count(g)) {
                 bool left = heading == 1 ? true : heading == -1 ? false : rng.chance(0.5);
                 heading += left ? -1 : 1;
                 plan.segments.push_back(std::string("gated_turn_") + (left ? "left_" : "right_") + std::to_string(leadIn));

@@ -4,7 +4,7 @@
 #include "platform/assets/type_registry.h"
 #include "platform/audio/audio_source.h"
 #include "platform/log/log.h"
-#include "platform/routines/routine.h"
+#include "platform/scene/game_object.h"
 #include "platform/tween/tween.h"
 
 RT_REGISTER_RECORD_AS(TolvarLib::MusicSO, "MusicSO")
@@ -14,30 +14,45 @@ namespace TolvarLib {
 namespace {
 
 std::string volumeText(float v) { return std::to_string(v); }
+std::string clipName(const rt::AudioSource& source) { return source.clip() ? source.clip()->name() : ""; }
+const char* fadeText(bool fadingIn) { return fadingIn ? "************ FadeIn" : "************ FadeOut"; }
 
-rt::Routine fadeInMonitor(rt::Ref<rt::AudioSource> source, float target) {
-    while (source && source->volume() < target) {
-        rt::Log::info("************ FadeIn Volume: " + volumeText(source->volume()));
-        co_await rt::nextFrame();
-    }
-    if (!source) co_return;
-    rt::Log::info("************ FadeIn Completed music: " + std::string(source->clip() ? source->clip()->name() : "") +
-                  " Volume: " + volumeText(source->volume()));
+// A fade-in is watched until the volume reaches its target; a fade-out until the
+// source is quiet (faded to nothing or stopped).
+bool stillFading(rt::AudioSource* s, bool fadingIn, float target) {
+    if (!s) return false;
+    bool watching = fadingIn ? s->volume() < target : s->isPlaying() && s->volume() > 0.0f;
+    if (watching) rt::Log::info(std::string(fadeText(fadingIn)) + " Volume: " + volumeText(s->volume()));
+    return watching;
 }
 
-// Watches until the source is quiet (faded to nothing or stopped).
-rt::Routine fadeOutMonitor(rt::Ref<rt::AudioSource> source, float startVolume) {
-    while (source && source->isPlaying() && source->volume() > 0.0f) {
-        rt::Log::info("************ FadeOut Volume: " + volumeText(source->volume()));
-        co_await rt::nextFrame();
-    }
-    if (!source) co_return;
-    rt::Log::info("************ FadeOut Completed music: " + std::string(source->clip() ? source->clip()->name() : "") +
-                  " Volume: " + volumeText(source->volume()));
+void logFadeDone(rt::AudioSource* s, bool fadingIn) {
+    if (s) rt::Log::info(std::string(fadeText(fadingIn)) + " Completed music: " + clipName(*s) + " Volume: " + volumeText(s->volume()));
 }
 
-void startMonitor(rt::Routine routine) {
-    if (Dispatcher* d = SingletonDontDestroy<Dispatcher>::instance()) rt::startRoutine(*d, std::move(routine));
+// Watches one fade from the dispatcher's persistent object, once a frame, and
+// removes itself when the fade is over. (A per-frame component rather than a
+// routine: the fuzzing build's coverage pass cannot compile coroutines here.)
+class MusicFadeMonitor : public rt::Behaviour {
+public:
+    rt::Ref<rt::AudioSource> source;
+    bool fadingIn = true;
+    float target = 0;
+    void update() override {
+        if (stillFading(source.get(), fadingIn, target)) return;
+        logFadeDone(source.get(), fadingIn);
+        rt::destroy(*this);
+    }
+};
+
+void startMonitor(rt::AudioSource* source, bool fadingIn, float target) {
+    Dispatcher* d = SingletonDontDestroy<Dispatcher>::instance();
+    if (!d) return;
+    auto& m = d->gameObject().addComponent<MusicFadeMonitor>();
+    m.source = source;
+    m.fadingIn = fadingIn;
+    m.target = target;
+    m.update();  // the first check is at once, as a routine's first step would be
 }
 
 } // namespace
@@ -81,7 +96,7 @@ void MusicSO::fadeIn(float duration, rt::AudioSource* source, std::function<void
     float target = source->volume();
     source->setVolume(0.0f);
     rt::Ref<rt::AudioSource> ref(source);
-    startMonitor(fadeInMonitor(ref, target));
+    startMonitor(source, true, target);
     rt::Tween::to<float>(*source, [ref] { return ref ? ref->volume() : 0.0f; },
                          [ref](float v) { if (ref) ref->setVolume(v); }, _volume, duration)
         .setEase(rt::Ease::InExpo)
@@ -91,7 +106,7 @@ void MusicSO::fadeIn(float duration, rt::AudioSource* source, std::function<void
 void MusicSO::fadeOut(float duration, rt::AudioSource* source, std::function<void()> onComplete) {
     if (!source) return;
     rt::Ref<rt::AudioSource> ref(source);
-    startMonitor(fadeOutMonitor(ref, source->volume()));
+    startMonitor(source, false, source->volume());
     rt::Tween::to<float>(*source, [ref] { return ref ? ref->volume() : 0.0f; },
                          [ref](float v) { if (ref) ref->setVolume(v); }, 0.0f, duration)
         .setEase(rt::Ease::InExpo)

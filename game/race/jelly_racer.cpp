@@ -168,6 +168,7 @@ void JellyRacer::passObstackle() {
     _nextObstacle = part ? laneNextObstacle(*part) : nullptr;
     ++_passCount;
     playPassParticle();
+    dispatchEvent(*this, Event<JellyRacer*>(Events::RACER_PASSED_GATE, this));
 }
 
 void JellyRacer::playPassParticle() {
@@ -181,6 +182,14 @@ void JellyRacer::playPassParticle() {
         effect->velocityOverLifetime = transform().forward() * _currentSpeed;
     }
     particles->play();
+}
+
+void JellyRacer::shapeEffect(rt::GameObject& effect) const {
+    ElasticMesh* body = _elasticMesh.get();
+    for (rt::ParticleSystem* p : effect.getComponentsInChildren<rt::ParticleSystem>(true)) {
+        if (p->shape == rt::ParticleShape::Mesh && body) p->setShapeMesh(body->currentMesh());
+        p->velocityOverLifetime = transform().forward() * _currentSpeed;
+    }
 }
 
 void JellyRacer::crashObstackle() {
@@ -197,6 +206,7 @@ void JellyRacer::crashObstackle() {
     });
     _totalMoveDistance += _wallHitBounceBackDistance;
     hitEffect();
+    dispatchEvent(*this, Event<JellyRacer*>(Events::RACER_CRASHED_GATE, this));
 }
 
 void JellyRacer::startTurning(rt::Vector3 turnCenter, rt::Transform& startTransform, rt::Transform& finalTransform,

@@ -76,6 +76,9 @@ public:
     void onTriggerEnter(rt::Collider& other) override;
     void moveThroughObstackle(Obstacle& obstacle);
     void passObstackle();
+    // Gives an effect's mesh-shaped particle systems this jelly's current shape and
+    // its forward speed, so a burst leaves the jelly as the jelly looks now.
+    void shapeEffect(rt::GameObject& effect) const;
     void crashObstackle();
     void startTurning(rt::Vector3 turnCenter, rt::Transform& startTransform, rt::Transform& finalTransform,
                       float perimeter, float radius);

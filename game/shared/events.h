@@ -16,4 +16,7 @@ struct Events {
     static constexpr const char* UI_START_PRESSED = "UI_START_PRESSED";
     static constexpr const char* SETTINGS_SOUND_STATE_CHANED = "SETTINGS_SOUND_STATE_CHANED";
     static constexpr const char* ON_JOB_SCENE_CHANGE = "ON_JOB_SCENE_CHANGE";
+    // A racer went through a gate or crashed into one; the payload is the racer (for sound and feel).
+    static constexpr const char* RACER_PASSED_GATE = "RACER_PASSED_GATE";
+    static constexpr const char* RACER_CRASHED_GATE = "RACER_CRASHED_GATE";
 };

@@ -31,6 +31,23 @@ float roundedBoxDistance(float x, float y, float halfW, float halfH, float radiu
     return outside + std::min(std::max(qx, qy), 0.0f) - radius;
 }
 
+// Signed distance from a gear of eight teeth filling a w x h box, with a round hole.
+float gearDistance(float x, float y, float halfW, float halfH) {
+    const float outer = std::min(halfW, halfH), inner = outer * 0.74f, hole = outer * 0.3f;
+    const float len = std::hypot(x, y);
+    const float tooth = std::cos(8.0f * std::atan2(y, x));
+    // Teeth are the angles where the cosine is high; the flank blends the two radii over a few degrees.
+    const float radius = inner + (outer - inner) * std::clamp((tooth - 0.1f) * 4.0f, 0.0f, 1.0f);
+    return std::max(len - radius, hole - len);
+}
+
+std::shared_ptr<rt::Sprite> spriteFrom(int w, int h, const std::vector<uint8_t>& rgba) {
+    auto texture = rt::Texture2D::fromRGBA8(w, h, rgba.data());
+    texture->name = "generated interface sprite";
+    texture->setWrapMode(rt::WrapMode::Clamp);
+    return rt::Sprite::create(texture, rt::Rect(0, 0, float(w), float(h)));
+}
+
 std::shared_ptr<rt::Sprite> draw(UIGeneratedShape shape, int w, int h, float radius, float line) {
     std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4, 255);
     const float halfW = w * 0.5f, halfH = h * 0.5f;
@@ -39,18 +56,40 @@ std::shared_ptr<rt::Sprite> draw(UIGeneratedShape shape, int w, int h, float rad
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             // Half a pixel in from the border so the edge is antialiased inside the texture.
-            float d = roundedBoxDistance(x + 0.5f - halfW, y + 0.5f - halfH, halfW - 0.5f, halfH - 0.5f, r);
+            float d = shape == UIGeneratedShape::Gear
+                          ? gearDistance(x + 0.5f - halfW, y + 0.5f - halfH, halfW - 0.5f, halfH - 0.5f)
+                          : roundedBoxDistance(x + 0.5f - halfW, y + 0.5f - halfH, halfW - 0.5f, halfH - 0.5f, r);
             if (shape == UIGeneratedShape::Ring) d = std::fabs(d + line * 0.5f) - line * 0.5f;
             const float a = std::clamp(0.5f - d, 0.0f, 1.0f);
             rgba[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] = static_cast<uint8_t>(std::lround(a * 255));
         }
-    auto texture = rt::Texture2D::fromRGBA8(w, h, rgba.data());
-    texture->name = "generated interface sprite";
-    texture->setWrapMode(rt::WrapMode::Clamp);
-    return rt::Sprite::create(texture, rt::Rect(0, 0, float(w), float(h)));
+    return spriteFrom(w, h, rgba);
 }
 
 } // namespace
+
+std::shared_ptr<rt::Sprite> toggleSprite(int w, int h, bool on, rt::Color track) {
+    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4, 0);
+    const float halfW = w * 0.5f, halfH = h * 0.5f;
+    const float knobR = halfH * 0.8f;
+    const float knobX = on ? w - halfH : halfH;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float px = x + 0.5f, py = y + 0.5f;
+            const float pill = std::clamp(0.5f - roundedBoxDistance(px - halfW, py - halfH, halfW - 0.5f, halfH - 0.5f,
+                                                                     halfH - 0.5f),
+                                          0.0f, 1.0f);
+            const float knob = std::clamp(0.5f - (std::hypot(px - knobX, py - halfH) - knobR), 0.0f, 1.0f);
+            rt::Color c = track;
+            c = rt::Color(c.r + (1 - c.r) * knob, c.g + (1 - c.g) * knob, c.b + (1 - c.b) * knob, 1);
+            uint8_t* out = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            out[0] = uint8_t(std::lround(c.r * 255));
+            out[1] = uint8_t(std::lround(c.g * 255));
+            out[2] = uint8_t(std::lround(c.b * 255));
+            out[3] = uint8_t(std::lround(pill * 255));
+        }
+    return spriteFrom(w, h, rgba);
+}
 
 void UIGeneratedSprite::setShape(UIGeneratedShape shape, float cornerRadius, float lineWidth) {
     _shape = shape;

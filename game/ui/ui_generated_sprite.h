@@ -1,11 +1,18 @@
 // Gives the Image on its object a sprite drawn in code at the size the image
 // is shown: a rounded rectangle, a circle or a ring, white with soft edges, so
 // the Image's colour tints it. The game ships no interface art files.
+// A gear is a toothed wheel with a hole; toggleSprite draws a switch in colour.
 #pragma once
 #include "platform/scene/component.h"
+#include "platform/math/color.h"
+#include "platform/ui/sprite.h"
+#include <memory>
 
-enum class UIGeneratedShape { RoundedRect, Circle, Ring };
-RT_ENUM_NAMES(UIGeneratedShape, "RoundedRect", "Circle", "Ring")
+enum class UIGeneratedShape { RoundedRect, Circle, Ring, Gear };
+RT_ENUM_NAMES(UIGeneratedShape, "RoundedRect", "Circle", "Ring", "Gear")
+
+// A switch of w x h pixels: a pill in `track` colour with a white knob at the right (on) or left (off).
+std::shared_ptr<rt::Sprite> toggleSprite(int w, int h, bool on, rt::Color track);
 
 class UIGeneratedSprite : public rt::Behaviour {
 public:

@@ -90,8 +90,11 @@ int runApplication(const AppOptions& options, const GameHooks& hooks) {
         Input::setScreenSize(options.width, options.height);
         Graphics::setRenderingEnabled(false);
     }
+    // --audio-out mixes in game time into the file; otherwise headless runs need no mixing at all.
     std::unique_ptr<AudioDevice> audio = std::make_unique<AudioDevice>(
-        options.headless || options.noRender ? AudioOutput::null() : AudioOutput::system());
+        !options.audioOut.empty()                ? AudioOutput::waveFile(options.audioOut)
+        : options.headless || options.noRender ? AudioOutput::null()
+                                               : AudioOutput::system());
 
     FrameTimes simMs, renderMs;
     auto runFrames = [&] {

@@ -64,6 +64,9 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
         else if (a == "--screenshot") {
             o.screenshot = value();
             if (o.screenshot.empty()) throw OptionError("--screenshot: needs a file name");
+        } else if (a == "--audio-out") {
+            o.audioOut = value();
+            if (o.audioOut.empty()) throw OptionError("--audio-out: needs a file name");
         } else if (a == "--summary") {
             o.summary = value();
             if (o.summary.empty()) throw OptionError("--summary: needs a file name");
@@ -94,6 +97,7 @@ std::string optionsUsage() {
            "  --screenshot FILE     write the last frame as PNG\n"
            "  --summary FILE        write a JSON summary\n"
            "  --no-render           skip drawing (simulation only)\n"
+           "  --audio-out FILE      write what a player would hear as a 16-bit stereo WAV\n"
            "  --scene NAME          start in that scene of the build list\n"
            "  --lang CODE           the device language, e.g. de-DE (default: the process locale)\n";
 }

@@ -23,6 +23,7 @@ struct AppOptions {
     std::string screenshot;
     std::string summary;
     bool noRender = false;
+    std::string audioOut;  // a 16-bit stereo WAV of what a player would hear
     std::string scene;  // start here instead of the start-up choice
     std::string lang;  // device language override, e.g. "de-DE"; empty: the process locale
     bool help = false;

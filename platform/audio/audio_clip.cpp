@@ -1,4 +1,5 @@
 #include "platform/audio/audio_clip.h"
+#include "platform/assets/assets.h"
 #include "platform/audio/audio_device.h"
 #include <atomic>
 #include <cstdlib>
@@ -35,10 +36,8 @@ AudioClip::~AudioClip() {
     if (AudioDevice* device = AudioDevice::current()) device->releaseClip(id_);
 }
 
-std::string AudioClip::assetRoot() {
-    if (const char* dir = std::getenv("JR_ASSET_DIR"); dir && *dir) return dir;
-    return JR_SOURCE_DIR "/assets";
-}
+// The same folder every other asset comes from, so a test's asset root covers sounds too.
+std::string AudioClip::assetRoot() { return Assets::root(); }
 
 std::string AudioClip::resolve(const std::string& resourcePath) {
     if (resourcePath.empty()) return {};

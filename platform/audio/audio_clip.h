@@ -21,7 +21,7 @@ public:
     // As load, but an absent sound gives null; a damaged one still throws.
     static std::shared_ptr<AudioClip> tryLoad(const std::string& resourcePath);
     static std::shared_ptr<AudioClip> fromFile(const std::string& filePath);
-    // The folder resource paths are relative to: $JR_ASSET_DIR, else the source tree's assets/.
+    // The folder resource paths are relative to: Assets::root().
     static std::string assetRoot();
     // The file a resource path names, or "" when neither extension exists.
     static std::string resolve(const std::string& resourcePath);

@@ -214,6 +214,11 @@ AudioDevice::~AudioDevice() {
 
 void AudioDevice::advance(double seconds) {
     if (!loopback_ || !(seconds > 0)) return;
+    if (clocksVoices()) {
+        for (AudioVoice* voice : std::vector<AudioVoice*>(voices_)) voice->advanceClock(seconds);
+        renderedFrames_ += static_cast<uint64_t>(seconds * sampleRate_);
+        return;
+    }
     pendingFrames_ += seconds * sampleRate_;
     auto frames = static_cast<size_t>(pendingFrames_);
     pendingFrames_ -= static_cast<double>(frames);
@@ -225,9 +230,14 @@ void AudioDevice::renderFrames(size_t frames) {
     static auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     constexpr size_t kChunk = 4096;
     scratch_.resize(kChunk * kOutputChannels);
+    bool mix = anyVoicePlaying();
+    if (!mix) std::fill(scratch_.begin(), scratch_.end(), int16_t{0});
     while (frames > 0) {
         size_t n = std::min(frames, kChunk);
-        render(alDev(device_), scratch_.data(), static_cast<ALCsizei>(n));
+        if (mix) {
+            render(alDev(device_), scratch_.data(), static_cast<ALCsizei>(n));
+            mixedFrames_ += n;
+        }
         if (wave_) {
             static_assert(std::endian::native == std::endian::little, "wave output writes host-order samples");
             std::fwrite(scratch_.data(), sizeof(int16_t), n * kOutputChannels, wave_);
@@ -236,6 +246,10 @@ void AudioDevice::renderFrames(size_t frames) {
         renderedFrames_ += n;
         frames -= n;
     }
+}
+
+bool AudioDevice::anyVoicePlaying() const {
+    return std::any_of(voices_.begin(), voices_.end(), [](const AudioVoice* v) { return v->isPlaying(); });
 }
 
 void AudioDevice::writeWaveHeader() {

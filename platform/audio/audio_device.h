@@ -9,6 +9,9 @@
 // Null and wave-file outputs are OpenAL loopback devices clocked by the game:
 // the frame loop calls advance() with the frame's unscaled seconds, so sources
 // finish playing after as much game time as their length, also in fixed step.
+// Mixing is the costly part, so it happens only where someone listens: the
+// null output never mixes (voices keep their own clock of playback position),
+// and the wave file mixes only while a voice plays (silence is written as is).
 #pragma once
 #include "platform/math/quaternion.h"
 #include "platform/math/vector.h"
@@ -65,6 +68,10 @@ public:
     void advance(double seconds);
     void renderFrames(size_t frames);
     uint64_t renderedFrames() const { return renderedFrames_; }
+    // Frames OpenAL actually mixed (the rest were silence or not mixed at all).
+    uint64_t mixedFrames() const { return mixedFrames_; }
+    // Whether voices on this device keep their own clock instead of being mixed.
+    bool clocksVoices() const { return kind_ == AudioOutputKind::Null; }
     // Writes the wave file's sizes so far (also done on close).
     void flush();
 
@@ -89,6 +96,7 @@ private:
     void openLoopback(int sampleRate);
     void makeContext(const int* attributes);
     void writeWaveHeader();
+    bool anyVoicePlaying() const;
 
     void* device_ = nullptr;   // ALCdevice*
     void* context_ = nullptr;  // ALCcontext*
@@ -102,6 +110,7 @@ private:
     uint64_t waveFrames_ = 0;
     double pendingFrames_ = 0;
     uint64_t renderedFrames_ = 0;
+    uint64_t mixedFrames_ = 0;
     std::vector<int16_t> scratch_;
     std::unordered_map<uint64_t, unsigned> buffers_;
     std::vector<AudioVoice*> voices_;

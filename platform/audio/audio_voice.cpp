@@ -97,6 +97,7 @@ void AudioVoice::setClip(std::shared_ptr<AudioClip> clip) {
         alSourcei(source_, AL_BUFFER, 0);
     }
     bufferAttached_ = false;
+    clock_ = 0;
     clip_ = std::move(clip);
 }
 
@@ -152,11 +153,28 @@ void AudioVoice::play() {
     if (!clip_) return;  // nothing to play; stays not playing
     ensureSource();
     attachBuffer();
+    if (!isPaused()) clock_ = 0;
     alSourcePlay(source_);
 }
 
 void AudioVoice::stop() {
     if (source_) alSourceStop(source_);
+    clock_ = 0;
+}
+
+bool AudioVoice::clocked() const { return device_ && device_->clocksVoices(); }
+
+void AudioVoice::advanceClock(double seconds) {
+    if (!clip_ || !isPlaying()) return;
+    double length = clip_->length();
+    clock_ += seconds * std::clamp(pitch_, kMinPitch, kMaxPitch);
+    if (clock_ < length) return;
+    if (loop_ && length > 0) {
+        clock_ = std::fmod(clock_, length);
+    } else {
+        alSourceStop(source_);
+        clock_ = 0;
+    }
 }
 
 void AudioVoice::pause() {
@@ -183,6 +201,7 @@ bool AudioVoice::isPaused() const {
 
 float AudioVoice::time() const {
     if (!source_) return 0.0f;
+    if (clocked()) return static_cast<float>(clock_);
     ALfloat t = 0;
     alGetSourcef(source_, AL_SEC_OFFSET, &t);
     return t;
@@ -195,6 +214,7 @@ void AudioVoice::setTime(float seconds) {
     ensureSource();
     attachBuffer();
     alSourcef(source_, AL_SEC_OFFSET, seconds);
+    clock_ = seconds;
 }
 
 } // namespace rt

@@ -65,6 +65,9 @@ private:
     void applyPosition();
     void applyAll();
     void deviceClosing();
+    // On devices that do not mix: moves the playback position on and ends the sound at its end.
+    void advanceClock(double seconds);
+    bool clocked() const;
 
     std::shared_ptr<AudioClip> clip_;
     std::shared_ptr<AudioMixerGroup> group_;
@@ -80,6 +83,7 @@ private:
     AudioDevice* device_ = nullptr;
     unsigned source_ = 0;
     bool bufferAttached_ = false;
+    double clock_ = 0;  // playback position in clip seconds, where the device does not mix
 };
 
 } // namespace rt

@@ -66,6 +66,7 @@ struct Ids {
     int lightDir = propertyId("rt_LightDirection");
     int lightColor = propertyId("rt_LightColor");
     int ambient = propertyId("rt_AmbientColor");
+    int skyLight = propertyId("rt_SkyLightColor");
     int fogColor = propertyId("rt_FogColor");
     int fogParams = propertyId("rt_FogParams");
     int time = propertyId("rt_Time");
@@ -112,6 +113,7 @@ UniformTable cameraTable(const Graphics::DrawContext& ctx) {
         t.set(id.lightColor, UniformValue::ofVector({0, 0, 0, 0}));
     }
     t.set(id.ambient, UniformValue::ofVector(RenderSettings::ambientLight.toVector4()));
+    t.set(id.skyLight, UniformValue::ofVector(RenderSettings::skyLight.toVector4()));
     t.set(id.fogColor, UniformValue::ofVector(RenderSettings::fogColor.toVector4()));
     t.set(id.fogParams, UniformValue::ofVector({RenderSettings::fog ? float(int(RenderSettings::fogMode)) : 0.0f,
                                                 RenderSettings::fogDensity, RenderSettings::fogStartDistance,

@@ -14,6 +14,7 @@ std::vector<Light*>& lights() {
 } // namespace
 
 RT_REGISTER_COMPONENT(Light)
+RT_REGISTER_COMPONENT(SceneLighting)
 
 bool RenderSettings::fog = false;
 FogMode RenderSettings::fogMode = FogMode::Linear;
@@ -22,6 +23,7 @@ float RenderSettings::fogDensity = 0.01f;
 float RenderSettings::fogStartDistance = 0.0f;
 float RenderSettings::fogEndDistance = 300.0f;
 Color RenderSettings::ambientLight = Color(0.2f, 0.2f, 0.2f, 1);
+Color RenderSettings::skyLight = Color(0, 0, 0, 1);
 std::shared_ptr<Material> RenderSettings::skybox;
 Ref<Light> RenderSettings::sun;
 
@@ -33,6 +35,7 @@ void RenderSettings::reset() {
     fogStartDistance = 0.0f;
     fogEndDistance = 300.0f;
     ambientLight = Color(0.2f, 0.2f, 0.2f, 1);
+    skyLight = Color(0, 0, 0, 1);
     skybox.reset();
     sun.reset();
 }
@@ -63,6 +66,18 @@ Light* Light::sun() {
             (!best || l->intensity() > best->intensity()))
             best = l;
     return best;
+}
+
+void SceneLighting::onEnable() {
+    previousAmbient_ = RenderSettings::ambientLight;
+    previousSky_ = RenderSettings::skyLight;
+    RenderSettings::ambientLight = ambientLight_;
+    RenderSettings::skyLight = skyLight_;
+}
+
+void SceneLighting::onDisable() {
+    RenderSettings::ambientLight = previousAmbient_;
+    RenderSettings::skyLight = previousSky_;
 }
 
 } // namespace rt

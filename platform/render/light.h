@@ -42,6 +42,27 @@ private:
     bool registered_ = false;
 };
 
+// A scene's ambient and sky light (RenderSettings), in force while it is enabled.
+class SceneLighting : public Component {
+public:
+    Color ambientLight() const { return ambientLight_; }
+    Color skyLight() const { return skyLight_; }
+    void set(Color ambient, Color sky) {
+        ambientLight_ = ambient;
+        skyLight_ = sky;
+    }
+
+    void onEnable() override;
+    void onDisable() override;
+
+    FIELDS(ambientLight_, skyLight_)
+
+private:
+    Color ambientLight_ = Color(0.2f, 0.2f, 0.2f, 1);
+    Color skyLight_ = Color(0, 0, 0, 1);
+    Color previousAmbient_, previousSky_;
+};
+
 } // namespace rt
 
 RT_ENUM_NAMES(rt::LightType, "Spot", "Directional", "Point")

@@ -19,10 +19,15 @@ struct RenderSettings {
     static float fogDensity;
     static float fogStartDistance;
     static float fogEndDistance;
+    // Light reaching every face alike.
     static Color ambientLight;
+    // Light from the open sky on top of it: in full on faces turned up, half on
+    // upright ones, none on faces turned to the ground. It keeps faces turned
+    // from the sun readable whichever way the road runs. Black (none) by default.
+    static Color skyLight;
     static std::shared_ptr<Material> skybox;
     static Ref<Light> sun;
-    // Back to the defaults (no fog, grey ambient, no sky, no sun).
+    // Back to the defaults (no fog, grey ambient, no sky light, no sky, no sun).
     static void reset();
 };
 

@@ -22,6 +22,7 @@ uniform vec4 rt_CameraPosition;
 uniform vec4 rt_LightDirection;
 uniform vec4 rt_LightColor;
 uniform vec4 rt_AmbientColor;
+uniform vec4 rt_SkyLightColor;
 uniform vec4 rt_FogColor;
 uniform vec4 rt_FogParams;
 uniform vec4 rt_Time;

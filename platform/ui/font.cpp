@@ -119,6 +119,8 @@ float Font::lineHeight(float size) const {
     return float(impl_->ascent - impl_->descent + impl_->lineGap) * impl_->emScale(size);
 }
 
+bool Font::hasGlyph(char32_t cp) const { return stbtt_FindGlyphIndex(&impl_->info, int(cp)) != 0; }
+
 float Font::advance(char32_t cp, float size) const {
     int adv = 0, lsb = 0;
     stbtt_GetCodepointHMetrics(&impl_->info, int(cp), &adv, &lsb);

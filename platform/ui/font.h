@@ -43,6 +43,8 @@ public:
     float lineHeight(float size) const;
     float advance(char32_t cp, float size) const;
     float kerning(char32_t a, char32_t b, float size) const;
+    // Whether the font draws the code point (otherwise it shows its missing-glyph box).
+    bool hasGlyph(char32_t cp) const;
 
     // The glyph baked at `pixelSize` (em size in pixels), baking it if needed.
     // Baking can start a new, larger atlas: then generation() changes and every

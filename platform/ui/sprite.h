@@ -1,12 +1,15 @@
 // A region of a texture shown by images. A sprite loaded from an image file
 // under the asset root is the whole image, shared by resource path through
 // Assets (documents name it by that path, extension included:
-// "_sprite": "textures/ui/button.png").
+// "_sprite": "textures/ui/button.png"). A frame of a flipbook sheet is named by
+// the sheet's path, its grid and the frame's index in reading order (top-left
+// first): "textures/ui/spark.png#4x2/5".
 #pragma once
 #include "platform/render/texture.h"
 #include "platform/ui/rect.h"
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace rt {
 
@@ -18,6 +21,8 @@ public:
     // Assets::load<Sprite>(path): the whole image at the resource path; throws
     // DocumentError naming the file when it cannot be read.
     static std::shared_ptr<Sprite> load(const std::string& path);
+    // The frames of a sheet of equal cells, `columns` x `rows`, in reading order.
+    static std::vector<std::shared_ptr<Sprite>> grid(const std::shared_ptr<Texture>& texture, int columns, int rows);
 
     const std::shared_ptr<Texture>& texture() const { return texture_; }
     const Rect& rect() const { return rect_; }

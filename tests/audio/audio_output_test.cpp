@@ -5,6 +5,7 @@
 #include "platform/audio/audio_voice.h"
 #include "platform/log/log.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 
 namespace rt {
 namespace {
@@ -92,6 +93,43 @@ TEST(AudioOutput, PauseHoldsThePlaybackPositionAndLoopKeepsPlaying) {
     EXPECT_TRUE(voice.isPlaying());
     voice.stop();
     EXPECT_FALSE(voice.isPlaying());
+}
+
+TEST(AudioOutput, MixingHappensOnlyWhereSomeoneListensAndSomethingPlays) {
+    auto clip = toneClip(0.2);
+    {
+        // The null output keeps each voice's clock without mixing a sample.
+        AudioDevice device(AudioOutput::null());
+        AudioVoice voice;
+        voice.setClip(clip);
+        voice.setPitch(2.0f);
+        voice.play();
+        for (int i = 0; i < 5; ++i) device.advance(kFrame);
+        EXPECT_NEAR(voice.time(), 10 * kFrame, 1e-4);
+        EXPECT_TRUE(voice.isPlaying());
+        for (int i = 0; i < 2; ++i) device.advance(kFrame);  // 0.1 s at double speed is the whole clip
+        EXPECT_FALSE(voice.isPlaying());
+        EXPECT_EQ(device.mixedFrames(), 0u);
+    }
+    test::TempDir dir;
+    std::string path = dir.file("idle.wav");
+    {
+        // The wave file mixes only while the voice plays; before and after it is exact silence.
+        AudioDevice device(AudioOutput::waveFile(path));
+        AudioVoice voice;
+        voice.setClip(clip);
+        for (int i = 0; i < 30; ++i) device.advance(kFrame);
+        EXPECT_EQ(device.mixedFrames(), 0u);
+        voice.play();
+        for (int i = 0; i < 60; ++i) device.advance(kFrame);
+        EXPECT_GT(device.mixedFrames(), 0u);
+        EXPECT_LT(device.mixedFrames(), static_cast<uint64_t>(0.3 * device.sampleRate()));
+    }
+    PcmSound out = decodeWav(readFileBytes(path), path);
+    EXPECT_EQ(out.frames(), static_cast<size_t>(1.5 * 44100));
+    size_t loud = std::find_if(out.samples.begin(), out.samples.end(), [](int16_t v) { return v != 0; }) - out.samples.begin();
+    EXPECT_EQ(loud / 2, static_cast<size_t>(0.5 * 44100));
+    EXPECT_NEAR(test::analyse(out).audibleSeconds, 0.2, 0.01);
 }
 
 TEST(AudioOutput, VoicesSurviveTheirDeviceAndReattach) {

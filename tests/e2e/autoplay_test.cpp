@@ -48,6 +48,22 @@ TEST(Autoplay, AlwaysMissingFirstCrashesOncePerGateAndStillFinishes) {
     EXPECT_EQ(l["crashes"], l["passes"]);
 }
 
+// The computer jelly aims at the gates it sees: a player who misses every gate
+// first loses to it, and it crashes at few of its gates.
+TEST(Autoplay, ThePlayerWhoAlwaysMissesLosesToTheComputerJelly) {
+    std::string dir = makeTempDir("contest");
+    json s = play(dir, {"--levels", "2", "--bot-miss-rate", "1", "--seed", "3", "--no-render"});
+    ASSERT_EQ(s["levels"].size(), 2u);
+    int losses = 0, enemyPasses = 0, enemyCrashes = 0;
+    for (const json& l : s["levels"]) {
+        losses += l["outcome"] == "lose";
+        enemyPasses += l["enemy_passes"].get<int>();
+        enemyCrashes += l["enemy_crashes"].get<int>();
+    }
+    EXPECT_GE(losses, 1);
+    EXPECT_GT(enemyPasses, 2 * enemyCrashes);
+}
+
 TEST(Autoplay, ProgressSurvivesRelaunchAndTheMenuLeadsOn) {
     std::string dir = makeTempDir("progress");
     json s = play(dir, {"--levels", "3", "--bot-miss-rate", "0", "--no-render"});

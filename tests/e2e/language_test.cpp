@@ -10,7 +10,7 @@ using namespace e2e;
 
 namespace {
 
-std::string languageOf(const std::vector<std::string>& extra, const std::string& langEnv) {
+std::string languageOf(const std::vector<std::string>& extra, const std::string& langEnv, std::string* logOut = nullptr) {
     std::string dir = makeTempDir("lang");
     for (const char* v : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) unsetenv(v);
     setenv("LANG", langEnv.c_str(), 1);
@@ -22,6 +22,7 @@ std::string languageOf(const std::vector<std::string>& extra, const std::string&
     auto summary = nlohmann::json::parse(readFile(dir + "/s.json"));
     std::string log = readFile(dir + "/data/jelly-race.log");
     EXPECT_NE(log.find("[TextLocalization::Start]"), std::string::npos);
+    if (logOut) *logOut = log;
     return summary["language"];
 }
 
@@ -38,6 +39,11 @@ TEST(Language, FromTheOptionElseTheLocale) {
         {{"--lang", "ja-JP"}, "C", "en"},  // no table the font can draw: English
     };
     for (auto& c : cases) EXPECT_EQ(languageOf(c.args, c.langEnv), c.language) << c.langEnv;
+    std::string log;
+    languageOf({"--lang", "zh-CN"}, "C", &log);
+    const std::string note = "No table for 'zh-CN': the game reads in English";
+    EXPECT_NE(log.find(note), std::string::npos);
+    EXPECT_EQ(log.find(note), log.rfind(note));  // once
     unsetenv("LANG");
 }
 

@@ -246,12 +246,14 @@ TEST_F(ContentTest, LevelsGrowAndEveryGateHasAWayThrough) {
 // finish all carry gates; and a racer thrown back from a gate stays on the
 // gate's own piece, which keeps that gate as its next one.
 TEST_F(ContentTest, EveryGateIsKnownFromTheStartAndFromThePassOfTheOneBefore) {
+    // How far behind a gate's face a crash can leave a racer's centre: its reach plus its throw-back.
     float throwBack = 0;
     for (const char* path : {"templates/jelly/player", "templates/jelly/enemy"}) {
         GameObject& jelly = instantiate(*Assets::load<Template>(path));
         auto* racer = jelly.getComponent<JellyRacer>();
-        ASSERT_TRUE(racer) << path;
-        throwBack = std::max(throwBack, -racer->wallHitBounceBackDistance());
+        auto* body = jelly.getComponent<SphereCollider>();
+        ASSERT_TRUE(racer && body) << path;
+        throwBack = std::max(throwBack, body->radius - racer->wallHitBounceBackDistance() + content::kGateThickness / 2);
         destroyImmediate(jelly);
     }
     ASSERT_GT(throwBack, 0);
@@ -270,8 +272,7 @@ TEST_F(ContentTest, EveryGateIsKnownFromTheStartAndFromThePassOfTheOneBefore) {
         for (size_t i = 0; i + 1 < parts.size(); ++i) {
             SCOPED_TRACE(parts[i]->path());
             ASSERT_TRUE(gateAt.count(parts[i]->path()));
-            // Past the racer's own length (about 2) and a throw-back from the piece's start.
-            EXPECT_GT(gateAt[parts[i]->path()], throwBack + 2);
+            EXPECT_GT(gateAt[parts[i]->path()], throwBack);
         }
     }
 }

@@ -111,7 +111,10 @@ TEST_F(ControlPanelTest, AFingerInTheLowerHalfLogsAndResets) {
     ScriptedInput::instance().touchMove(1, {270, 200});
     tick(1);
     EXPECT_EQ(panel->fingerCounter(), 60);
-    EXPECT_EQ(log.texts(rt::LogLevel::Info), (std::vector<std::string>{"T1: True", "T2: False", "T3: True"}));
+    std::vector<std::string> touches;  // the scene's music may be fading in meanwhile and says so
+    for (const std::string& line : log.texts(rt::LogLevel::Info))
+        if (line.rfind("************ Fade", 0) != 0) touches.push_back(line);
+    EXPECT_EQ(touches, (std::vector<std::string>{"T1: True", "T2: False", "T3: True"}));
     ScriptedInput::instance().touchUp(0, upper[0]).touchUp(1, {270, 200}).touchUp(2, upper[2]);
     tick(2);
     EXPECT_FALSE(panel->panelShown());

@@ -8,6 +8,7 @@
 #include "platform/log/log.h"
 #include "platform/render/graphics.h"
 #include "platform/scene/game_object.h"
+#include "platform/ui/font.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include <gtest/gtest.h>
@@ -50,7 +51,13 @@ TEST_F(LocalizationContentTest, EveryTableTranslatesEveryKey) {
         EXPECT_TRUE(rt::isValidUtf8(file->text())) << file->name();
         EXPECT_EQ(values.size(), keys.size()) << file->name();
         EXPECT_TRUE(log.lines().empty()) << file->name() << ": " << log.lines().front().text;
-        for (size_t i = 0; i < values.size(); ++i) EXPECT_FALSE(values[i].empty()) << file->name() << " row " << i;
+        for (size_t i = 0; i < values.size(); ++i) {
+            EXPECT_FALSE(values[i].empty()) << file->name() << " row " << i;
+            // The labels are bold DejaVu Sans: every letter must be one it draws.
+            for (char32_t cp : rt::decodeUtf8(values[i]))
+                EXPECT_TRUE(rt::Font::dejaVuSans(true).hasGlyph(cp))
+                    << file->name() << " row " << i << ": U+" << std::hex << uint32_t(cp);
+        }
     }
     // Every language of the test list the bundled font draws, and English.
     for (const std::string& code : Localization::debugLanguages) {
@@ -71,7 +78,7 @@ TEST_F(LocalizationContentTest, EveryLabelFitsInEveryLanguage) {
         ASSERT_EQ(Localization::languageInUse(), file->name());
 
         std::vector<rt::Text*> texts;
-        for (const char* doc : {"templates/ui/game_ui"}) {
+        for (const char* doc : {"templates/ui/game_ui", "templates/ui/settings_popup"}) {
             rt::GameObject& root = rt::instantiate(*rt::Assets::load<rt::Template>(doc));
             // Wake every screen so each label localizes, then lay them out.
             std::vector<rt::GameObject*> stack{&root};

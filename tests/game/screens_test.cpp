@@ -12,6 +12,7 @@
 #include "game/ui/ui_level_game_progress.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_progress_bar.h"
+#include "game/ui/ui_settings.h"
 #include "game/ui/ui_slider.h"
 #include "platform/assets/assets.h"
 #include "platform/assets/document.h"
@@ -375,6 +376,30 @@ TEST_F(ScreensSceneTest, NextReloadsTheActiveSceneAtOnce) {
     // A fresh scene starts on the main menu until its level is loaded.
     EXPECT_TRUE(after->uiMainMenu()->gameObject().activeSelf());
     EXPECT_FALSE(after->uiLevelComplete()->gameObject().activeSelf());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ScreensTest, SettingsPopupOpensAndClosesWithoutStartingTheRace) {
+    auto& probe = rt::GameObject::create("probe").addComponent<ScreenEventProbe>();
+    buildScreens();
+    rt::instantiate(*rt::Assets::load<rt::Template>("templates/ui/settings_popup"));
+    send(Events::LEVEL_LOADED);
+    tick();
+    auto* popup = rt::findObjectsOfType<UISettingsPopup>(true).front();
+    EXPECT_FALSE(popup->gameObject().activeSelf());
+    tapObject("SettingsButton");
+    EXPECT_TRUE(popup->gameObject().activeSelf());
+    tick(30);
+    // A tap on the popup, even where the start control lies beneath it, stays with the popup.
+    tapObject("CloseButton");
+    tick(30);
+    EXPECT_FALSE(popup->gameObject().activeSelf());
+    EXPECT_EQ(probe.startPresses, 0);
+    tapObject("StartButton");
+    EXPECT_EQ(probe.startPresses, 1);
 }
 
 } // namespace

@@ -6,6 +6,13 @@
 #include "framework/scenes/scene_manager.h"
 #include "framework/scenes/transition_agent.h"
 #include "game/app/application_initializer.h"
+#include "game/ui/screen_points.h"
+#include "game/ui/ui_settings.h"
+#include "framework/audio/audio_manager.h"
+#include "framework/haptics/haptic_manager.h"
+#include "platform/audio/audio_device.h"
+#include "platform/input/scripted_input.h"
+#include "platform/render/graphics.h"
 #include "platform/assets/assets.h"
 #include "platform/device/analytics_client.h"
 #include "platform/device/social_client.h"
@@ -35,6 +42,10 @@ protected:
         fs::create_directories(fs::path(dir) / "data");
         fs::copy(shipped / "data", fs::path(dir) / "assets" / "data", fs::copy_options::recursive);
         fs::copy(shipped / "localization", fs::path(dir) / "assets" / "localization", fs::copy_options::recursive);
+        for (const char* sub : {"templates/audio", "templates/ui", "audio", "sounds", "Audio"}) {
+            fs::create_directories((fs::path(dir) / "assets" / sub).parent_path());
+            fs::copy(shipped / sub, fs::path(dir) / "assets" / sub, fs::copy_options::recursive);
+        }
         for (const char* f : {"MainMenuScene.json", "build.json"})
             fs::copy_file(shipped / "scenes" / f, fs::path(dir) / "assets" / "scenes" / f);
         std::ofstream(fs::path(dir) / "assets" / "scenes" / "GameScene.json") << R"({"objects": [{"name": "Race"}]})";
@@ -68,6 +79,11 @@ protected:
         ASSERT_FALSE(SceneManager::instance()->sceneOperation());
     }
     static std::string activeScene() { return rt::SceneLoader::get().activeScene().name(); }
+    static rt::Button* playButton() {
+        for (rt::Button* b : rt::findObjectsOfType<rt::Button>())
+            if (b->gameObject().name() == "PlayButton") return b;
+        return nullptr;
+    }
     std::string dir;
 };
 
@@ -97,17 +113,17 @@ TEST_F(MenuSceneTest, TheMenuSceneHoldsThePersistentServices) {
 
 TEST_F(MenuSceneTest, PlayButtonLeadsIntoTheGameSceneBehindTheCover) {
     launch(4);
-    auto buttons = rt::findObjectsOfType<rt::Button>();
-    ASSERT_EQ(buttons.size(), 1u);
+    rt::Button* play = playButton();
+    ASSERT_NE(play, nullptr);
     TransitionAgent* agent = SceneManager::instance()->transitionAgent();
-    buttons[0]->press();
+    play->press();
     EXPECT_TRUE(agent->transitionImage()->enabled());
     EXPECT_TRUE(agent->loadingBar()->enabled());
     settle();
     EXPECT_EQ(activeScene(), "GameScene");
     EXPECT_TRUE(SceneManager::instance()->playedAtLeastOneLevel);
     EXPECT_FALSE(agent->transitionImage()->enabled());
-    EXPECT_TRUE(rt::findObjectsOfType<rt::Button>().empty());  // the menu went with its scene
+    EXPECT_EQ(playButton(), nullptr);  // the menu went with its scene
     EXPECT_NE(ApplicationInitializer::instance(), nullptr);     // the start-up component stayed
 }
 
@@ -115,6 +131,54 @@ TEST_F(MenuSceneTest, SavedLevelOneGoesStraightIntoTheGame) {
     launch(1);
     settle();
     EXPECT_EQ(activeScene(), "GameScene");
+}
+
+// The gear opens the settings popup over the menu; both switches are saved at
+// once, reach the scene's audio and haptic managers, and hold across a relaunch.
+TEST_F(MenuSceneTest, SettingsSurviveARelaunch) {
+    rt::Graphics::useNullDevice();
+    rt::Graphics::setScreenSize(540, 960);
+    rt::AudioDevice device(rt::AudioOutput::null());
+    auto data = rt::Assets::load<DataSO>("data/save/data");
+    auto tap = [](const std::string& name) {
+        rt::ScriptedInput::instance().tap(screenPointOf(name));
+        tick(3);
+    };
+    launch(3);
+    tick(3);
+    EXPECT_TRUE(AudioManager::instance()->isSoundOn());
+    tap("SettingsButton");
+    auto* popup = rt::findObjectsOfType<UISettingsPopup>().front();
+    tick(30);
+    EXPECT_TRUE(popup->soundButton()->state());
+    EXPECT_TRUE(popup->vibrationButton()->state());
+    tap("SoundToggle");
+    tap("VibrationToggle");
+    EXPECT_FALSE(data->sound);
+    EXPECT_TRUE(data->disableHaptic);
+    EXPECT_FALSE(AudioManager::instance()->isSoundOn());
+    EXPECT_FALSE(HapticManager::instance()->isActive());
+    tap("CloseButton");  // over the play button: the menu stays
+    tick(30);
+    EXPECT_FALSE(popup->gameObject().activeSelf());
+    EXPECT_FALSE(SceneManager::instance()->sceneOperation());
+    EXPECT_EQ(activeScene(), "MainMenuScene");
+
+    // A new run reads the saved choices.
+    rt::Runtime::shutdown();
+    rt::Runtime::create({.fixedStep = true});
+    rt::Assets::setRoot((fs::path(dir) / "assets").string());
+    data = rt::Assets::load<DataSO>("data/save/data");
+    launch(3);
+    tick(3);
+    EXPECT_FALSE(data->sound);
+    EXPECT_TRUE(data->disableHaptic);
+    EXPECT_FALSE(AudioManager::instance()->isSoundOn());
+    EXPECT_FALSE(HapticManager::instance()->isActive());
+    tap("SettingsButton");
+    popup = rt::findObjectsOfType<UISettingsPopup>().front();
+    EXPECT_FALSE(popup->soundButton()->state());
+    EXPECT_FALSE(popup->vibrationButton()->state());
 }
 
 // A save of an older data version is migrated by the menu scene's own steps,

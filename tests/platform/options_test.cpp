@@ -7,7 +7,7 @@ using namespace rt;
 TEST(Options, ParsesTheFullSet) {
     auto o = parseOptions({"--headless", "--autoplay", "--bot-miss-rate", "1", "--levels", "3", "--frames", "120",
                            "--seconds", "2.5", "--fixed-step", "--data-dir", "D", "--size", "270x480", "--seed", "7",
-                           "--screenshot", "a.png", "--summary", "s.json", "--no-render"});
+                           "--screenshot", "a.png", "--summary", "s.json", "--no-render", "--audio-out", "a.wav"});
     EXPECT_TRUE(o.headless && o.autoplay && o.fixedStep && o.noRender);
     EXPECT_FLOAT_EQ(o.botMissRate, 1.0f);
     EXPECT_EQ(*o.levels, 3);
@@ -19,6 +19,7 @@ TEST(Options, ParsesTheFullSet) {
     EXPECT_EQ(*o.seed, 7u);
     EXPECT_EQ(o.screenshot, "a.png");
     EXPECT_EQ(o.summary, "s.json");
+    EXPECT_EQ(o.audioOut, "a.wav");
 }
 
 TEST(Options, DefaultsFollowThePortraitWindow) {
@@ -41,6 +42,7 @@ TEST(Options, BadOptionsNameWhatWasWrong) {
         {{"--bot-miss-rate", "1.5"}, "--bot-miss-rate: 1.5 is out of range (0 to 1)"},
         {{"--size", "540"}, "--size: '540' is not WIDTHxHEIGHT"},
         {{"--levels", "2"}, "--levels: only with --autoplay"},
+        {{"--audio-out", ""}, "--audio-out: needs a file name"},
     };
     for (auto& c : cases) {
         try {

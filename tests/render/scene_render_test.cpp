@@ -83,6 +83,44 @@ TEST_F(SceneRenderTest, SkyMeshAndFogLandWhereTheyShould) {
     EXPECT_EQ(Graphics::lastFrameStats().cameras, 1);
 }
 
+// The sky light falls on faces by which way they face: in full from above, half
+// on upright faces (those turned from the sun after a turn are not left dark),
+// none from below; and a scene's lighting holds only while it is enabled.
+using SceneLightingTest = GlFixture;
+
+TEST_F(SceneLightingTest, SkyLightLightsFacesByTheirTurnToTheSky) {
+    auto& camObj = GameObject::create("Main Camera");
+    camObj.setTag("MainCamera");
+    camObj.transform().setPosition({0, 4, -6});
+    camObj.transform().setRotation(Quaternion::euler(26.565f, 0, 0));
+    Camera& camera = camObj.addComponent<Camera>();
+    auto white = Material::create("Lit");
+    white->setColor(Color(1, 1, 1));
+    auto& cube = GameObject::create("cube");
+    cube.transform().setPosition({0, 1, 0});
+    cube.transform().setLocalScale(Vector3::one() * 1.5f);
+    cube.addComponent<MeshFilter>().setSharedMesh(Mesh::createCube());
+    cube.addComponent<MeshRenderer>().setSharedMaterial(white);
+    auto& lightingObject = GameObject::create("Lighting");
+    lightingObject.setActive(false);
+    lightingObject.addComponent<SceneLighting>().set(Color(0.1f, 0.1f, 0.1f), Color(0.8f, 0.6f, 0.4f));
+    lightingObject.setActive(true);
+    EXPECT_TRUE(near(RenderSettings::skyLight, Color(0.8f, 0.6f, 0.4f), 1e-6f));
+
+    auto face = [&](Vector3 world) {
+        Vector3 p = camera.worldToScreenPoint(world);
+        return pixel(Graphics::readScreen(), int(p.x), int(p.y));
+    };
+    Runtime::current().tick();  // no light in the scene: ambient and sky only
+    EXPECT_TRUE(near(face({0, 1.75f, 0}), Color(0.9f, 0.7f, 0.5f)));      // top: all the sky
+    EXPECT_TRUE(near(face({0, 1, -0.75f}), Color(0.5f, 0.4f, 0.3f)));     // upright: half of it
+
+    lightingObject.setActive(false);
+    EXPECT_TRUE(near(RenderSettings::ambientLight, Color(0.2f, 0.2f, 0.2f), 1e-6f));
+    Runtime::current().tick();
+    EXPECT_TRUE(near(face({0, 1, -0.75f}), Color(0.2f, 0.2f, 0.2f)));
+}
+
 TEST_F(SceneRenderTest, CurvedWorldBendsDistantGeometryDown) {
     // Bend only the far cube: at 200 ahead a small power drops it out of view.
     auto bent = Material::create("Lit");

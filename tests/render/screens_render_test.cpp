@@ -2,6 +2,9 @@
 // a bright sky, one screen per level event. Set JR_SCREENS_SHOT_DIR to keep a
 // PNG of each screen for a look.
 #include "framework/core/dispatcher.h"
+#include "framework/localization/localization.h"
+#include "framework/ui/popup_manager.h"
+#include "platform/device/device.h"
 #include "game/shared/events.h"
 #include "game/ui/screen_points.h"
 #include "platform/assets/assets.h"
@@ -32,12 +35,23 @@ protected:
     void SetUp() override {
         Log::setStderrEnabled(false);
         GlFixture::SetUp();
+        // Labels localize as they are created: the language comes first.
+        if (!language.empty()) {
+            DeviceProfile profile;
+            profile.locale = parseLocale(language);
+            Device::setProfile(profile);
+            TolvarLib::Localization::init(
+                nullptr, Assets::load<TolvarLib::LocalizationData>("data/localization/localization_data"));
+        }
         instantiate(*Assets::load<Template>("templates/ui/game_ui"));
+        instantiate(*Assets::load<Template>("templates/ui/settings_popup"));
     }
     void TearDown() override {
         GlFixture::TearDown();
+        Device::resetProfile();
         Log::setStderrEnabled(true);
     }
+    std::string language;
 
     // One frame over the sky colour, read back (and kept as a PNG when asked).
     std::vector<uint8_t> frame(const std::string& shotName) {
@@ -120,5 +134,57 @@ TEST_F(ScreensRenderTest, EveryScreenDrawsReadablyOverTheSky) {
     EXPECT_GT(orange.r, 0.8f);
     EXPECT_LT(orange.b, 0.3f);
 }
+
+// The languages that run longest: every screen and the settings popup, with
+// each label inside its pill or button (no white strokes spill past the edges).
+class LongLanguageScreensTest : public ScreensRenderTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        language = GetParam();
+        ScreensRenderTest::SetUp();
+    }
+    // White pixels in the strips just left and right of an object's rectangle.
+    int spill(const std::vector<uint8_t>& px, const std::string& name, float halfWidth, float halfHeight) {
+        Vector2 c = screenPointOf(name);
+        return whitePixels(px, {c.x - halfWidth - 12, c.y}, {10, halfHeight}) +
+               whitePixels(px, {c.x + halfWidth + 12, c.y}, {10, halfHeight});
+    }
+};
+
+TEST_P(LongLanguageScreensTest, EveryScreenFitsItsTexts) {
+    std::string lang = GetParam();
+    EXPECT_EQ(TolvarLib::Localization::languageInUse(), lang);
+    const float half = 540.0f / 1080.0f * 0.5f;  // canvas units to screen pixels, halved
+    send(Events::LEVEL_LOADED);
+    frame("warmup");
+    std::vector<uint8_t> menu = frame(lang + "_race_start");
+    EXPECT_GT(whitePixels(menu, screenPointOf("TapToStart"), {150, 25}), 200);
+    EXPECT_EQ(spill(menu, "TapToStartPill", 840 * half, 40), 0);
+
+    TolvarLib::PopupManager::instance()->Show("settings");
+    for (int i = 0; i < 30; ++i) Runtime::current().tick();  // the opening animation
+    std::vector<uint8_t> settings = frame(lang + "_settings");
+    EXPECT_GT(whitePixels(settings, screenPointOf("CloseButton"), {100, 25}), 150);
+    TolvarLib::PopupManager::instance()->CloseActivePopup();
+    for (int i = 0; i < 30; ++i) Runtime::current().tick();
+
+    send(Events::LEVEL_STARTED);
+    frame("warmup");
+    std::vector<uint8_t> play = frame(lang + "_gameplay");
+    EXPECT_GT(whitePixels(play, screenPointOf("LevelText"), {90, 30}), 200);
+
+    send(Events::LEVEL_COMPLETED);
+    frame("warmup");
+    std::vector<uint8_t> win = frame(lang + "_win");
+    EXPECT_GT(whitePixels(win, screenPointOf("NextButton"), {120, 30}), 300);
+
+    send(Events::LEVEL_FAILED);
+    frame("warmup");
+    std::vector<uint8_t> lose = frame(lang + "_lose");
+    EXPECT_GT(whitePixels(lose, screenPointOf("ReplayButton"), {120, 30}), 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LongLanguageScreensTest, ::testing::Values("de-DE", "ru-RU", "hu-HU"),
+                         [](const auto& info) { return std::string(info.param).substr(0, 2); });
 
 } // namespace

@@ -1,7 +1,10 @@
-// One directional light plus ambient, and distance fog (linear, exp, exp2).
+// One directional light, ambient and sky light, and distance fog (linear, exp, exp2).
 vec3 rt_lambert(vec3 albedo, vec3 normal) {
-    float ndl = max(dot(normalize(normal), rt_LightDirection.xyz), 0.0);
-    return albedo * (rt_AmbientColor.rgb + rt_LightColor.rgb * ndl);
+    vec3 n = normalize(normal);
+    float ndl = max(dot(n, rt_LightDirection.xyz), 0.0);
+    // The sky lights what faces it: all of it from straight above, half of it sideways.
+    float sky = 0.5 + 0.5 * n.y;
+    return albedo * (rt_AmbientColor.rgb + rt_SkyLightColor.rgb * sky + rt_LightColor.rgb * ndl);
 }
 
 float rt_fogFactor(float dist) {

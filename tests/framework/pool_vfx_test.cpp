@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include "framework/core/listener_helpers.h"
+#include "framework/pool/object_pool.h"
+#include "framework/vfx/factory.h"
+#include "framework/vfx/particle_vfx.h"
+#include "framework/vfx/vfx_factory.h"
+#include "platform/assets/document.h"
+#include "platform/assets/type_registry.h"
+#include "platform/log/log.h"
+#include "platform/render/particle_system.h"
+#include "platform/runtime/runtime.h"
+#include "platform/scene/game_object.h"
+
+using namespace TolvarLib;
+
+namespace {
+
+// A pooled thing that counts how often it was prepared for reuse.
+class Token : public rt::Behaviour, public IPooledObject {
+public:
+    int category = 0, entity = 0, prepared = 0;
+    int categoryType() const override { return category; }
+    int entityType() const override { return entity; }
+    void release() override {}
+    void prepareForReuse() override { ++prepared; }
+};
+
+// An effect that counts its updates.
+class CountingVFX : public VFXComponent {
+public:
+    int updates = 0;
+    void onUpdate() override { ++updates; }
+};
+
+class PoolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rt::Log::setStderrEnabled(false);
+        rt::Runtime::create({.fixedStep = true});
+        pool = &rt::GameObject::create("Pool").addComponent<ObjectPool>();
+    }
+    void TearDown() override { rt::Runtime::shutdown(); }
+    PoolGenerator maker(int category, int entity) {
+        return [category, entity] {
+            auto& object = rt::GameObject::create("thing");
+            auto& child = rt::GameObject::create("part");
+            child.transform().setParent(&object.transform());
+            auto& t = child.addComponent<Token>();  // found on a child, as the pool allows
+            t.category = category;
+            t.entity = entity;
+            return &object;
+        };
+    }
+    static Token& token(rt::GameObject* o) { return *o->transform().getChild(0)->gameObject().getComponent<Token>(); }
+    void tick(int n = 1) {
+        for (int i = 0; i < n; ++i) rt::Runtime::current().tick();
+    }
+
+    ObjectPool* pool = nullptr;
+};
+
+TEST_F(PoolTest, LendsReturnsAndReusesFirstInFirstOut) {
+    uint32_t first = ObjectPool::entityCount();
+    rt::GameObject* a = pool->acquire(0, 1, maker(0, 1));
+    rt::GameObject* b = pool->acquire(0, 2, maker(0, 2));
+    EXPECT_EQ(a->name(), "thing_" + std::to_string(first));
+    EXPECT_EQ(b->name(), "thing_" + std::to_string(first + 1));
+    rt::GameObject* c = pool->acquire(0, 1, maker(0, 1));
+
+    pool->release(a);
+    pool->release(a);  // twice: still one copy
+    EXPECT_FALSE(a->activeSelf());
+    EXPECT_EQ(pool->availableCount(0, 1), 1u);
+    pool->release(c);
+    EXPECT_EQ(pool->availableCount(0, 2), 0u);  // keys stay apart; the key is read from the object
+
+    EXPECT_EQ(pool->acquire(0, 1, maker(0, 1)), a);
+    EXPECT_TRUE(a->activeSelf());
+    EXPECT_EQ(token(a).prepared, 1);
+    EXPECT_EQ(pool->acquire(0, 1, maker(0, 1)), c);
+    EXPECT_EQ(token(b).prepared, 0);
+    EXPECT_EQ(ObjectPool::entityCount(), first + 3);
+
+    // Batched: enough available ones come back as they are, not activated.
+    pool->release(std::vector<rt::GameObject*>{a, c});
+    auto both = pool->acquire(0, 1, 2, maker(0, 1));
+    EXPECT_EQ(both, (std::vector<rt::GameObject*>{a, c}));
+    EXPECT_FALSE(a->activeSelf());
+    EXPECT_EQ(pool->inUseCount(0, 1), 2u);
+    // Short of objects: the pool makes up the count with new, active ones.
+    auto more = pool->acquire(0, 1, 1, maker(0, 1));
+    ASSERT_EQ(more.size(), 1u);
+    EXPECT_TRUE(more[0]->activeSelf());
+}
+
+TEST_F(PoolTest, TheSecondPoolStampsKeysParksAndDestroysStrangers) {
+    auto& vostrel = rt::GameObject::create("Vostrel").addComponent<ObjectPoolVostrel>();
+    vostrel.unusedObjectParent = &rt::GameObject::create("Parking");
+    int reused = 0;
+    auto make = [&] {
+        auto& o = rt::GameObject::create("ball");
+        o.addComponent<PooledObject>().onBeforeReuse = [&] { ++reused; };
+        return &o;
+    };
+    rt::GameObject* ball = vostrel.acquire(3, 4, make);
+    EXPECT_EQ(ball->getComponent<PooledObject>()->categoryType, 3);
+    EXPECT_EQ(ball->getComponent<PooledObject>()->entityType, 4);
+    vostrel.release(ball);
+    EXPECT_EQ(ball->transform().parent(), &vostrel.unusedObjectParent->transform());
+    EXPECT_EQ(vostrel.acquire(3, 4, make), ball);
+    EXPECT_EQ(reused, 1);
+
+    rt::LogCapture log;
+    auto& stranger = rt::GameObject::create("stranger");
+    stranger.addComponent<PooledObject>();
+    rt::Ref<rt::GameObject> ref(&stranger);
+    vostrel.release(&stranger);
+    EXPECT_TRUE(log.contains(rt::LogLevel::Warning, "GameObject stranger is not a member of ObjectPool system. Destroyed"));
+    tick();
+    EXPECT_FALSE(ref);
+}
+
+class VFXTest : public PoolTest {
+protected:
+    void SetUp() override {
+        PoolTest::SetUp();
+        auto& factoryObject = rt::GameObject::create("Factories");
+        factory = &factoryObject.addComponent<VFXFactory>();
+        producer = &rt::GameObject::create("Producer").addComponent<FactoryProducer>();
+        FactoryItem item;
+        item.type = FactoryType::VFX;
+        item.factory = &factoryObject;
+        producer->_factories = {item};
+    }
+    void addTemplate(VFXType type, const std::string& text) {
+        VFXFactoryEntity e;
+        e.type = type;
+        e.prefab = rt::Template::fromText(text, "effect");
+        factory->_vfxData.push_back(e);
+    }
+
+    VFXFactory* factory = nullptr;
+    FactoryProducer* producer = nullptr;
+};
+
+TEST_F(VFXTest, TheProducerFindsFactoriesOnceAndNamesConfigurationFaults) {
+    EXPECT_EQ(FactoryProducer::factory(FactoryType::VFX), factory);
+    producer->_factories.clear();
+    EXPECT_EQ(FactoryProducer::factory(FactoryType::VFX), factory);  // cached
+    try {
+        FactoryProducer::factory(FactoryType::Entity);
+        ADD_FAILURE();
+    } catch (const FactoryError& e) {
+        EXPECT_STREQ(e.what(), "[FactoryProducer::getFactory] Type: Entity cannot be found!");
+    }
+    FactoryItem item;
+    item.type = FactoryType::Entity;
+    item.factory = &rt::GameObject::create("Plain");
+    producer->_factories = {item};
+    try {
+        FactoryProducer::factory(FactoryType::Entity);
+        ADD_FAILURE();
+    } catch (const FactoryError& e) {
+        EXPECT_STREQ(e.what(), "[FactoryProducer::getFactory] 'Plain' does not implement IFactroy interface.");
+    }
+    try {
+        factory->getEntity(static_cast<int>(VFXType::CrashSplat));
+        ADD_FAILURE();
+    } catch (const FactoryError& e) {
+        EXPECT_STREQ(e.what(), "[VFXFactory::instantiatePrefab] Type: CrashSplat prefab cannot be found!");
+    }
+}
+
+TEST_F(VFXTest, EffectsComeBackWhereTheyStartedAndReleaseOnce) {
+    addTemplate(VFXType::GrassImpact, R"({"objects": [{"name": "Impact", "transform": {"position": [1, 2, 3]},
+        "components": [{"type": "CountingVFX", "fields": {"_entityType": "GrassImpact"}}]}]})");
+    rt::GameObject* object = factory->getEntity(static_cast<int>(VFXType::GrassImpact));
+    EXPECT_EQ(object->transform().parent(), &factory->container()->transform());
+    EXPECT_EQ(factory->container()->name(), "__VFXContainer");
+    auto* vfx = object->getComponent<CountingVFX>();
+    ASSERT_NE(vfx, nullptr);
+    EXPECT_TRUE(vfx->isReleased());
+    tick(3);
+    EXPECT_FALSE(vfx->isReleased());
+    EXPECT_EQ(vfx->factory(), factory);
+    int updates = vfx->updates;
+    EXPECT_GT(updates, 0);
+
+    dispatchEvent(*vfx, Event<rt::Component*>(VFXComponent::PAUSE_EVENT, nullptr));
+    tick(3);
+    EXPECT_EQ(vfx->updates, updates);
+    dispatchEvent(*vfx, Event<rt::Component*>(VFXComponent::RESUME_EVENT, nullptr));
+    tick();
+    EXPECT_GT(vfx->updates, updates);
+
+    object->transform().setPosition({9, 9, 9});
+    vfx->setScale(2.0f);
+    rt::LogCapture log;
+    vfx->release();
+    vfx->release();
+    EXPECT_EQ(log.texts(rt::LogLevel::Info).size(), 1u);
+    EXPECT_EQ(pool->availableCount(0, static_cast<int>(VFXType::GrassImpact)), 1u);
+    EXPECT_EQ(factory->getEntity(static_cast<int>(VFXType::GrassImpact)), object);
+    EXPECT_EQ(object->transform().position(), rt::Vector3(1, 2, 3));
+    EXPECT_EQ(object->transform().localScale(), rt::Vector3(1, 1, 1));
+    EXPECT_FALSE(vfx->isReleased());
+
+    // A parent about to be released lets go of the effect.
+    auto& carrier = rt::GameObject::create("Carrier");
+    object->transform().setParent(&carrier.transform());
+    dispatchEvent(*vfx, Event<rt::GameObject*>(VFXComponent::PARENT_RELEASED_EVENT, &carrier));
+    EXPECT_EQ(object->transform().parent(), nullptr);
+}
+
+TEST_F(VFXTest, AParticleEffectGivesItselfBackWhenItsParticlesAreGone) {
+    addTemplate(VFXType::CrashSplat, R"({"objects": [{"name": "Splat", "components": [
+        {"type": "ParticleVFX", "fields": {"_entityType": "CrashSplat"}},
+        {"type": "ParticleSystem", "fields": {"duration": 0.2, "looping": false, "playOnAwake": false,
+         "startLifetime": 0.3, "rateOverTime": 0, "bursts": [[0, 20]]}}]}]})");
+    int kind = static_cast<int>(VFXType::CrashSplat);
+    rt::GameObject* object = factory->getEntity(kind);
+    auto* vfx = object->getComponent<ParticleVFX>();
+    tick();
+    vfx->play();
+    tick(3);
+    EXPECT_GT(object->getComponent<rt::ParticleSystem>()->particleCount(), 0);
+    EXPECT_EQ(pool->inUseCount(0, kind), 1u);
+    tick(60);
+    EXPECT_EQ(pool->availableCount(0, kind), 1u);
+    EXPECT_FALSE(object->activeSelf());
+    EXPECT_EQ(factory->getEntity(kind), object);
+}
+
+} // namespace
+
+RT_REGISTER_COMPONENT(CountingVFX)
