@@ -1,5 +1,7 @@
 #include "game/tools/dev_slider.h"
 
+#include "game/tools/dev_widgets.h"
+
 #include "platform/assets/type_registry.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
@@ -27,9 +29,5 @@ void DevSlider::update() {
 void DevSlider::setValue(float value) {
     _value = rt::mathf::clamp01(value);
     if (_fill) _fill->setFillAmount(_value);
-    for (rt::UiCall call : _onValueChanged) {
-        call.argument = _value;
-        std::string error = call.invoke();
-        if (!error.empty()) rt::Log::error("[DevSlider::setValue] Error: " + error);
-    }
+    invokeWithArgument(_onValueChanged, _value, "DevSlider::setValue");
 }

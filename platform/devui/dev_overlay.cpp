@@ -4,6 +4,7 @@
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <backends/imgui_impl_sdl.h>
 #include <stdexcept>
 #include <string>
@@ -100,6 +101,18 @@ struct SavedGlState {
         glColorMask(colorMask[0], colorMask[1], colorMask[2], colorMask[3]);
     }
 };
+
+// Whether a point (window pixels) is over one of the overlay's windows as last
+// drawn (Active holds the last frame until the next begins). Asked per event: ImGui's own capture flags only change at its next
+// frame, so a move out of a window and a press in one poll would go wrong.
+bool overWindow(float x, float y) {
+    const ImGuiContext* g = ImGui::GetCurrentContext();
+    if (!g) return false;
+    for (const ImGuiWindow* w : g->Windows)
+        if (w->Active && !w->Hidden && !(w->Flags & ImGuiWindowFlags_NoMouseInputs) && w->Rect().Contains(ImVec2(x, y)))
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -251,7 +264,9 @@ bool DevOverlay::processEvent(const SDL_Event& e) {
     const ImGuiIO& io = ImGui::GetIO();
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
-        if (!io.WantCaptureMouse) return false;
+        mouseX_ = float(e.button.x);
+        mouseY_ = float(e.button.y);
+        if (!overWindow(mouseX_, mouseY_)) return false;
         capturedButtons_ |= 1u << e.button.button;
         return true;
     case SDL_MOUSEBUTTONUP: {
@@ -259,8 +274,11 @@ bool DevOverlay::processEvent(const SDL_Event& e) {
         capturedButtons_ &= ~(1u << e.button.button);
         return captured;
     }
-    case SDL_MOUSEMOTION: return capturedButtons_ != 0 || io.WantCaptureMouse;
-    case SDL_MOUSEWHEEL: return io.WantCaptureMouse;
+    case SDL_MOUSEMOTION:
+        mouseX_ = float(e.motion.x);
+        mouseY_ = float(e.motion.y);
+        return capturedButtons_ != 0 || overWindow(mouseX_, mouseY_);
+    case SDL_MOUSEWHEEL: return overWindow(mouseX_, mouseY_);
     case SDL_KEYDOWN: case SDL_KEYUP: case SDL_TEXTINPUT: return io.WantCaptureKeyboard;
     default: return false;
     }

@@ -46,6 +46,7 @@ private:
     bool visible_ = false;
     // Buttons whose press went to the overlay: their release goes there too.
     unsigned capturedButtons_ = 0;
+    float mouseX_ = -1, mouseY_ = -1;  // window pixels, y from the top
 };
 
 } // namespace rt

@@ -1,6 +1,7 @@
 // A tappable control: pointer down and up on the same button clicks it while it
 // is interactable (its own flag, enabled, and every canvas group above allows
-// it). A click runs the document's calls (_onClick, in order) and then the
+// it). While the finger is down on it, it and everything on it draw darker and
+// a little smaller, until the finger lifts or leaves it. A click runs the document's calls (_onClick, in order) and then the
 // listeners added in code.
 #pragma once
 #include "platform/scene/component.h"
@@ -40,16 +41,22 @@ public:
     // The image on the button's object (what the button shows), or null.
     Image* image() const;
 
+    // How it looks while held: colours times the tint, drawn at the scale.
+    float pressedTint() const { return _pressedTint; }
+    float pressedScale() const { return _pressedScale; }
+
     // Fires the click as a tap would (no interactable check).
     void press();
 
     // Document calls that cannot run are content errors: reported when the button starts.
     void start() override;
 
-    FIELDS(_interactable, _onClick)
+    FIELDS(_interactable, _onClick, _pressedTint, _pressedScale)
 
 private:
     bool _interactable = true;
+    float _pressedTint = 0.8f;
+    float _pressedScale = 0.94f;
     std::vector<UiCall> _onClick;
     UiEvent onClick_;
 };

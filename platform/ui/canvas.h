@@ -97,6 +97,11 @@ struct GroupState {
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;
+    // The look of a held button, for everything drawn under it: colours times
+    // `pressTint`, positions scaled by `pressScale` about `pressPivot` (screen pixels).
+    float pressTint = 1;
+    float pressScale = 1;
+    Vector2 pressPivot;
 };
 // Walks from the object up to its root canvas (enabled groups of active objects only).
 GroupState groupStateOf(const GameObject& object);

@@ -38,6 +38,15 @@ Canvas* Graphic::canvas() const {
 
 void Image::setFillAmount(float f) { _fillAmount = mathf::clamp01(f); }
 
+void UiQuadBuilder::press(size_t firstVertex, float tint, float scale, Vector2 pivot) {
+    for (size_t i = firstVertex; i < vertices_.size(); ++i) {
+        UiVertex& v = vertices_[i];
+        v.position.x = pivot.x + (v.position.x - pivot.x) * scale;
+        v.position.y = pivot.y + (v.position.y - pivot.y) * scale;
+        v.color.r *= tint, v.color.g *= tint, v.color.b *= tint;
+    }
+}
+
 void Image::populate(UiQuadBuilder& out, float alpha) {
     Rect r = rectTransform().rect();
     Rect uv = _sprite ? _sprite->uvRect() : Rect(0, 0, 1, 1);

@@ -32,6 +32,8 @@ public:
               Color color);
     void clear();
     const std::vector<UiVertex>& vertices() const { return vertices_; }
+    // Tints and scales the vertices from `firstVertex` on (a held button's look).
+    void press(size_t firstVertex, float tint, float scale, Vector2 pivot);
     const std::vector<Run>& runs() const { return runs_; }
     int quadCount() const { return int(vertices_.size() / 4); }
 

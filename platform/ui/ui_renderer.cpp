@@ -6,8 +6,13 @@ namespace rt {
 
 void UiRenderer::build(UiSystem& system, Canvas& canvas, UiQuadBuilder& out) {
     out.clear();
-    for (const UiSystem::Element& e : system.elements(canvas))
-        if (e.group.alpha > 0) e.graphic->populate(out, e.group.alpha);
+    for (const UiSystem::Element& e : system.elements(canvas)) {
+        if (e.group.alpha <= 0) continue;
+        const size_t first = out.vertices().size();
+        e.graphic->populate(out, e.group.alpha);
+        if (e.group.pressTint != 1 || e.group.pressScale != 1)
+            out.press(first, e.group.pressTint, e.group.pressScale, e.group.pressPivot);
+    }
 }
 
 Material& UiRenderer::material(Batch& b, size_t index, const std::shared_ptr<Texture>& texture) {

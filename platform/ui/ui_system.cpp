@@ -36,11 +36,13 @@ void UiSystem::readInput() {
 
 void UiSystem::componentDisabled(Component& c) {
     if (pressed_.get() == &c) pressed_.reset();
+    if (held_.get() == &c) held_.reset();
 }
 
 void UiSystem::componentDestroyed(Component& c) {
     if (auto* canvas = dynamic_cast<Canvas*>(&c)) removeCanvas(*canvas);
     if (pressed_.get() == &c) pressed_.reset();
+    if (held_.get() == &c) held_.reset();
 }
 
 Vector2 UiSystem::screenSize() const { return {float(Graphics::screenWidth()), float(Graphics::screenHeight())}; }
@@ -72,8 +74,17 @@ void UiSystem::updateLayout() {
 
 namespace {
 
-void collect(GameObject& go, GroupState state, std::vector<UiSystem::Element>& out) {
+void collect(GameObject& go, GroupState state, std::vector<UiSystem::Element>& out, const Button* held) {
     if (!go.activeSelf()) return;
+    if (held && &held->gameObject() == &go) {
+        // A held button and everything on it look pressed: darker and a little smaller.
+        Rect r = held->gameObject().getComponent<RectTransform>()
+                     ? held->gameObject().getComponent<RectTransform>()->screenRect()
+                     : Rect();
+        state.pressTint *= held->pressedTint();
+        state.pressScale *= held->pressedScale();
+        state.pressPivot = {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+    }
     for (CanvasGroup* g : go.getComponents<CanvasGroup>()) {
         if (!g->enabled()) continue;
         if (g->ignoreParentGroups()) state = {};
@@ -87,7 +98,7 @@ void collect(GameObject& go, GroupState state, std::vector<UiSystem::Element>& o
         // A nested canvas with its own sorting is drawn in its own place in the order.
         auto* nested = child->gameObject().getComponent<Canvas>();
         if (nested && nested->enabled() && nested->overrideSorting()) continue;
-        collect(child->gameObject(), state, out);
+        collect(child->gameObject(), state, out, held);
     }
 }
 
@@ -98,7 +109,7 @@ std::vector<UiSystem::Element> UiSystem::elements(Canvas& canvas) const {
     if (!canvas.isActiveAndEnabled()) return out;
     Transform* parent = canvas.transform().parent();
     GroupState above = canvas.isRootCanvas() || !parent ? GroupState{} : groupStateOf(parent->gameObject());
-    collect(canvas.gameObject(), above, out);
+    collect(canvas.gameObject(), above, out, held_.get());
     return out;
 }
 
@@ -134,6 +145,12 @@ bool UiSystem::processPointer(const PointerFrame& p) {
         }
     }
     bool took = captured_ && (p.down || p.held || p.up);
+    // Pressed while the finger stays on the button it went down on.
+    held_.reset();
+    if (Button* pressed = pressed_.get(); pressed && (p.down || p.held) && !p.up) {
+        Graphic* g = raycast(p.position);
+        if (g && buttonFor(*g) == pressed && pressed->isInteractable()) held_ = Ref<Button>(pressed);
+    }
     if (p.up) {
         if (Button* pressed = pressed_.get()) {
             pressed_.reset();

@@ -66,6 +66,8 @@ public:
     // The current gesture began on the interface.
     bool pointerCaptured() const { return captured_; }
     Button* pressedButton() const { return pressed_.get(); }
+    // The button drawn pressed this frame: the gesture began on it and the finger is still over it.
+    Button* heldButton() const { return held_.get(); }
 
     // Builds every canvas's quads and draws them onto the back buffer.
     void render();
@@ -82,6 +84,7 @@ private:
     std::vector<Canvas*> canvases_;
     uint64_t nextCanvasOrder_ = 1;
     Ref<Button> pressed_;
+    Ref<Button> held_;
     bool captured_ = false;
     std::map<std::string, std::function<void()>> actions_;
     std::unique_ptr<UiRenderer> renderer_;

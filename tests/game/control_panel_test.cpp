@@ -1,6 +1,6 @@
 // The developer panel in the shipped game scene: opened by a three-finger
 // hold through the scripted input device, its buttons pressed by taps.
-#include "temp_dir.h"
+#include "shipped_scene_fixture.h"
 #include "framework/data/data_so.h"
 #include "framework/data/nrbf_string.h"
 #include "game/tools/control_panel_controller.h"
@@ -23,30 +23,16 @@ namespace {
 using rt::ScriptedInput;
 using rt::Vector2;
 
-class ControlPanelTest : public ::testing::Test {
+class ControlPanelTest : public ShippedSceneTest {
 protected:
     void SetUp() override {
-        rt::Log::setStderrEnabled(false);
-        rt::Graphics::useNullDevice();
-        rt::Graphics::setScreenSize(540, 960);
-        rt::Runtime::create({.fixedStep = true});
-        dir = jrtest::makeTempDir("control-panel");
-        rt::Storage::setDataPath(dir);
+        ShippedSceneTest::SetUp();
         // The menu scene holds the save database; a first installation moves on to the race.
         rt::SceneLoader::get().loadScene("MainMenuScene");
         for (int i = 0; i < 600 && rt::SceneLoader::get().activeScene().name() != "GameScene"; ++i) tick();
         ASSERT_EQ(rt::SceneLoader::get().activeScene().name(), "GameScene");
         tick(5);
         panel = controller();
-    }
-    void TearDown() override {
-        rt::Runtime::shutdown();
-        rt::Storage::setDataPath("");
-        std::filesystem::remove_all(dir);
-        rt::Log::setStderrEnabled(true);
-    }
-    static void tick(int frames = 1) {
-        for (int i = 0; i < frames; ++i) rt::Runtime::current().tick();
     }
     static ControlPanelController* controller() {
         auto found = rt::findObjectsOfType<ControlPanelController>();
@@ -55,10 +41,6 @@ protected:
     void hold(std::vector<Vector2> fingers, int frames) {
         ScriptedInput::instance().holdTouches(fingers, frames);
         tick(frames + 2);
-    }
-    void tapObject(const std::string& name) {
-        ScriptedInput::instance().tap(screenPointOf(name));
-        tick(3);
     }
     int savedLevel() const {
         auto text = TolvarLib::NrbfString::unwrap(rt::Storage::readAllBytes(dir + "/savedata/DataSO_0.sdata"));
@@ -71,7 +53,6 @@ protected:
     }
 
     const std::vector<Vector2> upper{{100, 700}, {270, 800}, {440, 650}};
-    std::string dir;
     ControlPanelController* panel = nullptr;
 };
 

@@ -173,6 +173,23 @@ TEST(GameDataTest, LevelChoiceWrapsRoundTheList) {
         EXPECT_EQ(GameDataManager::levelListIndex(c.saved, c.count), c.index) << c.saved << " of " << c.count;
 }
 
+// The saved level number picks the level record, from the first one on and
+// round the list again past the last.
+TEST(GameDataTest, SavedLevelPicksItsRecord) {
+    rt::Runtime::create({.fixedStep = true});
+    auto& data = rt::GameObject::create("Data").addComponent<GameDataManager>();
+    for (int i = 0; i < 3; ++i) data.levels().push_back(std::make_shared<LevelData>());
+    data.saveData() = std::make_shared<DataSO>();
+    struct Case {
+        int saved, record;
+    } cases[] = {{1, 0}, {2, 1}, {3, 2}, {4, 0}, {5, 1}, {0, 0}};
+    for (auto& c : cases) {
+        data.saveData()->level = c.saved;
+        EXPECT_EQ(data.getCurrentLevel(), data.levels()[size_t(c.record)]) << "saved level " << c.saved;
+    }
+    rt::Runtime::shutdown();
+}
+
 TEST(GameDataTest, SpeedBonusAndLevelNumbers) {
     rt::Runtime::create({.fixedStep = true});
     auto& data = rt::GameObject::create("Data").addComponent<GameDataManager>();

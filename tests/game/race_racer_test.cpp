@@ -1,6 +1,7 @@
 #include "race_fixture.h"
 
 #include "game/race/finish_trigger.h"
+#include <algorithm>
 #include <cmath>
 
 using namespace race_test;
@@ -8,7 +9,21 @@ using JS = JellyState;
 
 namespace {
 
-class RacerTest : public RaceWorld {};
+class RacerTest : public RaceWorld {
+protected:
+    // A turn trigger at `at` for `target`, round `center`, ending at `out`.
+    TurnSignal& makeTurn(rt::Vector3 at, rt::Transform& center, rt::Transform& out, RacerType target) {
+        auto& trigger = rt::GameObject::create("Turn");
+        trigger.setLayer(Layers::TURN_TRIGGER);
+        trigger.transform().setPosition(at);
+        auto& box = trigger.addComponent<rt::BoxCollider>();
+        box.isTrigger = true;
+        box.size = {1, 2, 0.2f};
+        auto& signal = trigger.addComponent<TurnSignal>();
+        signal.setup(&out, &center, &box, target);
+        return signal;
+    }
+};
 
 TEST_F(RacerTest, ShapeIndexWrapsAndNamesAPair) {
     JellyRacer& racer = makeRacer(RacerType::PLAYER, {}, false);
@@ -81,6 +96,9 @@ TEST_F(RacerTest, CrashThrowsBackOnceAndMeetsTheSameGateAgain) {
     segment.setObstacles(&gate, nullptr);
     JellyRacer& racer = makeRacer(RacerType::PLAYER, {0, 0, 0});
     JellyRacer::WallHit hit;
+    hit.curve = rt::AnimationCurve::constant(0, 1, 1);
+    hit.xStrengthFactor = 0.5f;
+    hit.yStrengthFactor = 0.25f;
     hit.bounceBackDistance = -3;
     racer.setWallHit(hit);
     racer.setCurrentStateIndex(0, shapes);  // SPHERE does not pass
@@ -97,6 +115,8 @@ TEST_F(RacerTest, CrashThrowsBackOnceAndMeetsTheSameGateAgain) {
     EXPECT_NEAR(racer.lastCrashTimePassed(), kDt, 1e-6) << "the no-mistake time starts again";
     float zCrash = racer.transform().position().z;
     EXPECT_FLOAT_EQ(zCrash, zBefore);
+    // The body shudders: both hit kicks reach every vertex (no spring here to take them back).
+    EXPECT_NEAR(racer.elasticMesh()->vertex(0).speed().z, 0.75f, 1e-4f);
 
     racer.crashObstackle();  // a second contact during the throw-back
     EXPECT_NEAR(racer.totalMoveDistance(), before - 3, 1e-4);
@@ -133,19 +153,8 @@ TEST_F(RacerTest, TurnRunsAQuarterCircleAtTurnSpeed) {
     auto& out = rt::GameObject::create("Out");
     out.transform().setPosition({5, 0, 10});
     out.transform().setEulerAngles({0, 90, 0});
-    auto make = [&](RacerType target, float x) -> TurnSignal& {
-        auto& trigger = rt::GameObject::create("Turn");
-        trigger.setLayer(Layers::TURN_TRIGGER);
-        trigger.transform().setPosition({x, 0, 5});
-        auto& box = trigger.addComponent<rt::BoxCollider>();
-        box.isTrigger = true;
-        box.size = {1, 2, 0.2f};
-        auto& signal = trigger.addComponent<TurnSignal>();
-        signal.setup(&out.transform(), &center.transform(), &box, target);
-        return signal;
-    };
-    TurnSignal& mine = make(RacerType::PLAYER, 0);
-    TurnSignal& theirs = make(RacerType::ENEMY, -3);
+    TurnSignal& mine = makeTurn({0, 0, 5}, center.transform(), out.transform(), RacerType::PLAYER);
+    TurnSignal& theirs = makeTurn({-3, 0, 5}, center.transform(), out.transform(), RacerType::ENEMY);
     JellyRacer& racer = makeRacer(RacerType::PLAYER, {0, 0, 0});
     JellyRacer& other = makeRacer(RacerType::PLAYER, {-3, 0, 0});
     racer.setCurrentStateIndex(0, shapes);
@@ -178,6 +187,44 @@ TEST_F(RacerTest, TurnRunsAQuarterCircleAtTurnSpeed) {
     EXPECT_GT(other.transform().position().z, 5.0f);
 }
 
+// Round a centre to the racer's left from the arc angle 180 degrees to -90: the
+// short way is a quarter turn (the plain blend of the two angles would swing the
+// racer three quarters round, off the road). Ground lies only under the short arc.
+TEST_F(RacerTest, ALeftTurnAcrossTheHalfTurnAngleTakesTheShortWayOnTheGround) {
+    const float r = 5;
+    auto& ground = rt::GameObject::create("Ground");
+    ground.setLayer(Layers::GROUND);
+    auto& box = ground.addComponent<rt::BoxCollider>();
+    box.center = {2, -0.5f, 1.5f};
+    box.size = {10, 1, 11};  // x from -3 to 7, z from -4 to 7
+    auto& center = rt::GameObject::create("Center");
+    auto& out = rt::GameObject::create("Out");
+    out.transform().setPosition({0, 0, r});
+    out.transform().setEulerAngles({0, -90, 0});
+    makeTurn({r, 0, 0}, center.transform(), out.transform(), RacerType::PLAYER);
+    rt::LogCapture log;
+    JellyRacer& racer = makeRacer(RacerType::PLAYER, {r, 0, -3});
+    racer.setCurrentStateIndex(0, shapes);
+
+    int frames = 0;
+    while (racer.state() != JellyRacerState::TURNING && frames++ < 120) tick();
+    ASSERT_EQ(racer.state(), JellyRacerState::TURNING);
+    float worst = 0;
+    while (racer.state() == JellyRacerState::TURNING && frames++ < 600) {
+        tick();
+        rt::Vector3 p = racer.transform().position();
+        if (p.z > 0) worst = std::max(worst, std::fabs(rt::Vector3::distance(p, {0, 0, 0}) - r));
+        EXPECT_GE(p.x, -1e-3f) << "swung the long way round";
+    }
+    EXPECT_EQ(racer.state(), JellyRacerState::FORWARD);
+    EXPECT_LT(worst, 1e-3f);
+    EXPECT_LT(rt::Vector3::distance(racer.transform().position(), {0, 0, r}), 1e-3f);
+    EXPECT_TRUE(log.texts(rt::LogLevel::Error).empty());
+    tick(10);
+    EXPECT_LT(racer.transform().position().x, -1.0f) << "on along the end's heading";
+    EXPECT_TRUE(log.texts(rt::LogLevel::Error).empty());
+}
+
 TEST_F(RacerTest, NoGroundIsLoggedEveryFrameAndKeepsHeight) {
     rt::LogCapture log;
     JellyRacer& racer = makeRacer(RacerType::PLAYER, {0, 2, 0});
@@ -197,9 +244,19 @@ TEST_F(RacerTest, FinishAnnouncesCoastsToAStopAndJumps) {
     auto& box = finish.addComponent<rt::BoxCollider>();
     box.isTrigger = true;
     box.size = {20, 3, 0.2f};
+    // Constant effect curves, a steady lean (no pulse) and no spring: what the racer asks of the body shows as is.
+    params->_speedEffectCurve = rt::AnimationCurve::constant(0, 1, 1);
+    params->_speedEffectCurveFactor = 1;
+    params->_speedEffectAmplitude = {0, 0.4f};
+    params->_jumpEffectCurve = rt::AnimationCurve::constant(0, 1, 1);
+    params->_jumpEffectCurveFactor = 1;
+    params->_jumpEffectYStrength = 2;
     JellyRacer& racer = makeRacer(RacerType::PLAYER, {0, 0, 0});
     racer.setComplete(0.5f, 1.0f, 0.4f);
     racer.setCurrentStateIndex(1, shapes);
+    ElasticMesh& jelly = *racer.elasticMesh();
+    const auto& rest = shapes[0]->mesh()->vertices();
+    const int top = int(std::max_element(rest.begin(), rest.end(), [](auto a, auto b) { return a.y < b.y; }) - rest.begin());
     std::vector<JellyRacer*> arrived;
     TolvarLib::SingletonDontDestroy<TolvarLib::Dispatcher>::instance()->add(
         Events::RACER_REACHED_COMPLETE,
@@ -207,6 +264,8 @@ TEST_F(RacerTest, FinishAnnouncesCoastsToAStopAndJumps) {
             [&](rt::Object*, const TolvarLib::Event<JellyRacer*>& e) { arrived.push_back(e.data()); }));
     startLevel();
 
+    tick(2);
+    EXPECT_NEAR(jelly.vertex(top).customOffset().z, 0.4f, 1e-5f) << "the body leans with the speed";
     int frames = 0;
     while (racer.state() != JellyRacerState::COMPLETE && frames++ < 120) tick();
     ASSERT_EQ(racer.state(), JellyRacerState::COMPLETE);
@@ -223,13 +282,19 @@ TEST_F(RacerTest, FinishAnnouncesCoastsToAStopAndJumps) {
     EXPECT_GT(racer.transform().position().z, z) << "it coasts on";
     EXPECT_EQ(racer.totalMoveDistance(), distance);
 
-    float highest = 0;
-    rt::Transform& body = racer.elasticMesh()->transform();
+    EXPECT_EQ(jelly.vertex(top).customOffset().z, 0.0f) << "no lean once stopped";
+
+    float highest = 0, slowest = 0, fastest = 0;
+    rt::Transform& body = jelly.transform();
     for (int i = 0; i < 60; ++i) {
         tick();
         highest = std::max(highest, body.localPosition().y);
+        slowest = std::min(slowest, jelly.vertex(top).speed().y);
+        fastest = std::max(fastest, jelly.vertex(top).speed().y);
     }
     EXPECT_NEAR(highest, 1.0f, 0.05f) << "the body jumps by the jump height";
+    EXPECT_LT(slowest, -0.2f) << "it squashes down as it takes off";
+    EXPECT_GT(fastest, 0.8f) << "and stretches up as it lands";
     EXPECT_EQ(racer.transform().position().y, 0.0f) << "the racer stays on the ground";
 }
 

@@ -92,6 +92,33 @@ TEST_F(DevOverlayTest, F1ShowsItAndTheGameFrameIsUntouched) {
     EXPECT_FALSE(test::near(pixel(shown, 60, 480 - 50), pixel(before, 60, 480 - 50), 0.05f));
     EXPECT_EQ(pixel(shown, 200, 100), pixel(before, 200, 100));
 
+    // A press over its window is the overlay's, with its release; one beside it is the game's,
+    // even when the pointer moved out of the window in the same batch of events.
+    auto mouse = [](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        SDL_PushEvent(&e);
+    };
+    mouse(SDL_MOUSEMOTION, 60, 50);
+    mouse(SDL_MOUSEBUTTONDOWN, 60, 50);
+    mouse(SDL_MOUSEBUTTONUP, 200, 400);
+    backend->pollEvents();
+    EXPECT_TRUE(backend->pendingEvents().empty());
+    mouse(SDL_MOUSEMOTION, 200, 400);
+    mouse(SDL_MOUSEBUTTONDOWN, 200, 400);
+    backend->pollEvents();
+    auto events = backend->takeEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].type, BackendEvent::Type::PointerDown);
+
     overlay.setVisible(false);
     EXPECT_EQ(frame(), before);
 }

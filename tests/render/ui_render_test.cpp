@@ -1,6 +1,8 @@
 // Interface drawing on the real GLES renderer (offscreen llvmpipe), checked by pixels.
 #include "platform/assets/assets.h"
 #include "platform/gl/image_io.h"
+#include "platform/input/scripted_input.h"
+#include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
@@ -148,6 +150,35 @@ TEST_F(UiRenderTest, SpritesMapTheirTextureRegionOntoTheRectangle) {
     EXPECT_TRUE(near(pixel(px, 65, 120), Color(0, 0, 1)));
     EXPECT_TRUE(near(pixel(px, 105, 120), Color(0, 0, 1)));
     EXPECT_TRUE(near(pixel(px, 105, 30), Color(0, 0, 1)));
+}
+
+TEST_F(UiRenderTest, AHeldButtonDrawsDarkerAndSmallerUntilTheFingerLiftsOrLeaves) {
+    GameObject& g = element("button", Rect(20, 60, 80, 80));
+    g.addComponent<Image>().setColor(Color(1, 1, 1, 1));
+    auto& button = g.addComponent<Button>();
+    int clicks = 0;
+    button.onClick().addListener([&] { ++clicks; });
+    const Vector2 centre(60, 100);
+    auto& input = ScriptedInput::instance();
+    Count idle = bright(frame(), Rect(20, 60, 80, 80));
+    EXPECT_EQ(idle.outside, 0);
+
+    input.pointerDown(centre);
+    std::vector<uint8_t> held = frame();
+    EXPECT_EQ(UiSystem::current().heldButton(), &button);
+    EXPECT_TRUE(near(pixel(held, 60, 100), Color(0.8f, 0.8f, 0.8f))) << "darker while held";
+    EXPECT_TRUE(near(pixel(held, 21, 61), Color(0, 0, 0))) << "the corner pulls in while held";
+    EXPECT_EQ(bright(held, Rect(20, 60, 80, 80)).outside, 0);
+
+    input.pointerMove({130, 230});  // the finger slides off: back to normal, no click on release
+    std::vector<uint8_t> off = frame();
+    EXPECT_EQ(UiSystem::current().heldButton(), nullptr);
+    EXPECT_TRUE(near(pixel(off, 21, 61), Color(1, 1, 1)));
+    input.pointerMove(centre);
+    EXPECT_TRUE(near(pixel(frame(), 60, 100), Color(0.8f, 0.8f, 0.8f))) << "pressed again when it comes back";
+    input.pointerUp(centre);
+    EXPECT_TRUE(near(pixel(frame(), 60, 100), Color(1, 1, 1))) << "released on lift";
+    EXPECT_EQ(clicks, 1);
 }
 
 } // namespace

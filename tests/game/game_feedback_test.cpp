@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "framework/audio/audio_manager.h"
+#include "framework/audio/audio_run_state.h"
+#include "framework/core/listener_helpers.h"
+#include "framework/haptics/haptic_manager.h"
+#include "game/app/game_feedback.h"
+#include "game/race/jelly_racer.h"
+#include "game/shared/events.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/audio_source.h"
+#include "platform/log/log.h"
+#include "platform/runtime/runtime.h"
+#include "platform/scene/game_object.h"
+#include <cmath>
+
+using namespace TolvarLib;
+
+namespace {
+
+std::shared_ptr<BasicAudioSO> sound(const std::string& name) {
+    rt::PcmSound pcm;
+    pcm.channels = 1;
+    pcm.sampleRate = 44100;
+    for (int i = 0; i < 4410; ++i) pcm.samples.push_back(static_cast<int16_t>(8000 * std::sin(i * 0.06)));
+    auto a = std::make_shared<BasicAudioSO>();
+    a->setName(name);
+    a->_clips = {std::make_shared<rt::AudioClip>(name, pcm)};
+    return a;
+}
+
+class GameFeedbackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rt::Log::setStderrEnabled(false);
+        rt::Runtime::create({.fixedStep = true});
+        device = std::make_unique<rt::AudioDevice>(rt::AudioOutput::null());
+        rt::GameObject::create("Audio").addComponent<AudioManager>();
+        haptics = &rt::GameObject::create("Haptics").addComponent<HapticManager>();
+        auto& object = rt::GameObject::create("Feedback");
+        object.setActive(false);
+        feedback = &object.addComponent<GameFeedback>();
+        FeedbackEntry tick;
+        tick._event = Events::UI_JELLY_STATE_CHANGED;
+        tick._payload = FeedbackPayload::Float;
+        tick._sound = tickSound = sound("tick");
+        tick._pitchSteps = 4;
+        tick._stepPitch = RangedFloat(1.0f, 2.0f);
+        FeedbackEntry pass;
+        pass._event = Events::RACER_PASSED_GATE;
+        pass._payload = FeedbackPayload::Racer;
+        pass._racerType = static_cast<int>(RacerType::PLAYER);
+        pass._sound = sound("pop");
+        pass._haptic = static_cast<int>(HapticFeedbackType::FeedbackLight);
+        feedback->_entries = {tick, pass};
+        object.setActive(true);
+        rt::Runtime::current().tick();
+    }
+    void TearDown() override {
+        rt::Runtime::shutdown();
+        device.reset();
+    }
+    int plays(const std::string& name) { return AudioRunState::get().plays[name]; }
+
+    std::unique_ptr<rt::AudioDevice> device;
+    HapticManager* haptics = nullptr;
+    GameFeedback* feedback = nullptr;
+    std::shared_ptr<BasicAudioSO> tickSound;
+};
+
+TEST_F(GameFeedbackTest, AShapeTickPlaysOnlyWhenTheRoundedShapeMovesAndClimbsInPitch) {
+    for (float v : {0.0f, 0.2f, 0.4f, 0.6f, 1.3f, 2.2f, 1.6f}) dispatchEvent(*feedback, Event<float>(Events::UI_JELLY_STATE_CHANGED, v));
+    // 0 is where it starts; 0.6 rounds to 1, then 1 again, 2, then 2 again.
+    EXPECT_EQ(plays("tick"), 2);
+    EXPECT_NEAR(tickSound->_pitch.minValue, 1.5f, 1e-5f);
+}
+
+TEST_F(GameFeedbackTest, RacerEntriesHearOnlyTheirRacer) {
+    auto& playerObject = rt::GameObject::create("PlayerRacer");
+    playerObject.setActive(false);
+    auto& player = playerObject.addComponent<JellyRacer>();
+    auto& enemyObject = rt::GameObject::create("EnemyRacer");
+    enemyObject.setActive(false);
+    auto& enemy = enemyObject.addComponent<JellyRacer>();
+    enemy.setRacerType(RacerType::ENEMY);
+    dispatchEvent(*feedback, Event<JellyRacer*>(Events::RACER_PASSED_GATE, &enemy));
+    EXPECT_EQ(plays("pop"), 0);
+    dispatchEvent(*feedback, Event<JellyRacer*>(Events::RACER_PASSED_GATE, &player));
+    EXPECT_EQ(plays("pop"), 1);
+    EXPECT_EQ(HapticRunState::get().sent["FeedbackLight"], 1);
+}
+
+} // namespace
