@@ -1,4 +1,6 @@
 #include "framework/core/app_utility.h"
+#include "framework/core/gui_skin_so.h"
+#include "platform/assets/assets.h"
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
@@ -47,6 +49,8 @@ std::string AppUtility::AbbreviateNumber(float number, bool showCurrency) {
             return prefix + RoundTheNumber(roundTo2(static_cast<float>(number / threshold))) + suffix;
     return prefix + RoundTheNumber(number);
 }
+
+std::shared_ptr<GUISkinSO> AppUtility::GUISkin() { return rt::Assets::load<GUISkinSO>("Skins/DeveloperSkin"); }
 
 std::pair<float, float> AppUtility::CalculateSocialItemCostByAd(int cost, float currentAd, float maxAd) {
     float first = maxAd == 0 ? static_cast<float>(cost) : (maxAd - currentAd) / maxAd * cost;

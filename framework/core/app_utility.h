@@ -1,10 +1,13 @@
 // Display texts and screen-shape checks.
 #pragma once
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace TolvarLib {
+
+class GUISkinSO;
 
 class AppUtility {
 public:
@@ -24,6 +27,9 @@ public:
     static bool isIPad(int width, int height) { return static_cast<float>(width) / height >= 0.7f; }
     static bool isIPhoneX(int width, int height) { return static_cast<float>(width) / height < 0.5f; }
     static bool isPhone5s(int width, int height) { return width == 640 && height == 1136; }
+    // The developer screens' skin, "Skins/DeveloperSkin" under the asset root;
+    // throws rt::DocumentError naming the file when it cannot be read.
+    static std::shared_ptr<GUISkinSO> GUISkin();
 };
 
 } // namespace TolvarLib

@@ -1,7 +1,9 @@
 // Small setters on scene and screen objects.
 #pragma once
+#include "platform/render/texture.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
+#include "platform/ui/sprite.h"
 
 namespace TolvarLib::TolvarExtensions {
 
@@ -12,6 +14,12 @@ void setAlpha(Graphic& graphic, float alpha) {
     auto c = graphic.color();
     c.a = alpha;
     graphic.setColor(c);
+}
+
+// A sprite of the whole texture, pivot at its corner (0, 0), 100 pixels per unit.
+inline std::shared_ptr<rt::Sprite> convertToSprite(std::shared_ptr<rt::Texture> texture) {
+    rt::Rect whole{0, 0, float(texture->width()), float(texture->height())};
+    return rt::Sprite::create(std::move(texture), whole, {0, 0}, 100);
 }
 
 // Uniform local scale of the component's object.

@@ -1,5 +1,9 @@
 #include "framework/core/utils.h"
+#include "platform/render/camera.h"
+#include "platform/render/graphics.h"
+#include "platform/render/texture.h"
 #include "platform/storage/storage.h"
+#include "platform/ui/sprite.h"
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -56,13 +60,71 @@ std::string Utils::colorToHex(rt::Color color) {
 
 std::string Utils::OurTempSquareImageLocation() { return rt::Storage::dataPath() + "/p.png"; }
 
-void Utils::makeSquarePngFromOurVirtualThingy(rt::Camera&) {
-    // RENDERER PENDING: the capture needs render targets and PNG encoding from
-    // platform/render, which is not part of this build yet. Once it is: set the
-    // camera's aspect to 1, render into a 512x512 target with 24-bit depth, read
-    // RGB pixels, restore the active and target render textures, write the PNG
-    // to OurTempSquareImageLocation().
-    throw std::logic_error("[Utils::makeSquarePngFromOurVirtualThingy] the renderer is not available in this build");
+namespace {
+
+// Pixels of the active target (the back buffer when none) into a new texture.
+std::shared_ptr<rt::Texture2D> readActive(int x, int y, int width, int height) {
+    auto texture = std::make_shared<rt::Texture2D>(width, height, rt::TextureFormat::RGBA8);
+    texture->readPixels(x, y, width, height);
+    texture->apply();
+    return texture;
+}
+
+} // namespace
+
+void Utils::makeSquarePngFromOurVirtualThingy(rt::Camera& camera) {
+    constexpr int kSide = 512;
+    camera.setAspect(1);
+    auto target = std::make_shared<rt::RenderTexture>(kSide, kSide, 24);
+    camera.setTargetTexture(target);
+    camera.render();
+    rt::RenderTexture::setActive(target);
+    auto texture = readActive(0, 0, kSide, kSide);
+    camera.setTargetTexture(nullptr);
+    rt::RenderTexture::setActive(nullptr);
+    // The capture has no alpha: every pixel is opaque.
+    std::vector<rt::Color> pixels = texture->getPixels();
+    for (rt::Color& c : pixels) c.a = 1;
+    texture->setPixels(pixels);
+    rt::Storage::writeAllBytes(OurTempSquareImageLocation(), texture->encodeToPNG());
+}
+
+std::shared_ptr<rt::Texture2D> Utils::getScreenshot(rt::Camera& camera) {
+    const std::shared_ptr<rt::RenderTexture>& target = camera.targetTexture();
+    int width = target ? target->width() : rt::Graphics::screenWidth();
+    int height = target ? target->height() : rt::Graphics::screenHeight();
+    std::shared_ptr<rt::RenderTexture> previous = rt::RenderTexture::active();
+    rt::RenderTexture::setActive(target);
+    auto texture = readActive(0, 0, width, height);
+    rt::RenderTexture::setActive(previous);
+    return texture;
+}
+
+std::shared_ptr<rt::Texture2D> Utils::textureFromSprite(const rt::Sprite& sprite) {
+    const std::shared_ptr<rt::Texture>& source = sprite.texture();
+    if (!source) throw std::invalid_argument("[Utils::textureFromSprite] the sprite has no texture");
+    const rt::Rect& r = sprite.rect();
+    auto whole = std::dynamic_pointer_cast<rt::Texture2D>(source);
+    if (whole && r.width == float(source->width())) return whole;
+    int x = int(r.x), y = int(r.y), width = int(r.width), height = int(r.height);
+    if (whole) {
+        auto texture = std::make_shared<rt::Texture2D>(width, height, rt::TextureFormat::RGBA8);
+        std::vector<rt::Color> pixels;
+        pixels.reserve(size_t(width) * size_t(height));
+        for (int row = 0; row < height; ++row)
+            for (int col = 0; col < width; ++col) pixels.push_back(whole->getPixel(x + col, y + row));
+        texture->setPixels(pixels);
+        texture->apply();
+        return texture;
+    }
+    // A render target's pixels live on the device: read them back.
+    auto renderTarget = std::dynamic_pointer_cast<rt::RenderTexture>(source);
+    if (!renderTarget) throw std::invalid_argument("[Utils::textureFromSprite] unsupported texture kind");
+    std::shared_ptr<rt::RenderTexture> previous = rt::RenderTexture::active();
+    rt::RenderTexture::setActive(renderTarget);
+    auto texture = readActive(x, y, width, height);
+    rt::RenderTexture::setActive(previous);
+    return texture;
 }
 
 std::string MemoryAddress::Get(const void* object) {

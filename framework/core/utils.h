@@ -2,10 +2,13 @@
 #pragma once
 #include "platform/math/color.h"
 #include <ctime>
+#include <memory>
 #include <string>
 
 namespace rt {
 class Camera;
+class Sprite;
+class Texture2D;
 }
 
 namespace TolvarLib::Utility {
@@ -26,9 +29,17 @@ public:
 
     // Where the square capture is written: the data folder followed by "/p.png".
     static std::string OurTempSquareImageLocation();
-    // Renders the camera into a 512x512 target and writes it as PNG to
-    // OurTempSquareImageLocation(). Needs the renderer (see the definition).
+    // Sets the camera's aspect to 1, renders it into a new 512x512 target with a
+    // 24-bit depth buffer and writes the opaque pixels as PNG to
+    // OurTempSquareImageLocation(); the camera's target and the active target
+    // are reset to none afterwards.
     static void makeSquarePngFromOurVirtualThingy(rt::Camera& camera);
+    // A new RGBA texture of the pixels of the camera's target (the back buffer
+    // when it has none), read with that target active; the active target is restored.
+    static std::shared_ptr<rt::Texture2D> getScreenshot(rt::Camera& camera);
+    // The sprite's own texture when the sprite is as wide as it; otherwise a new
+    // texture of the sprite's rectangle with those pixels.
+    static std::shared_ptr<rt::Texture2D> textureFromSprite(const rt::Sprite& sprite);
 };
 
 struct MemoryAddress {

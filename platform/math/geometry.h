@@ -67,13 +67,17 @@ struct Plane {
     Vector3 closestPointOnPlane(Vector3 p) const { return p - normal * getDistanceToPoint(p); }
     // Distance along the ray where it meets the plane; empty when parallel or behind.
     std::optional<float> raycast(const Ray& ray) const {
-        float vdot = Vector3::dot(ray.direction, normal);
-        float ndot = -Vector3::dot(ray.origin, normal) - distance;
-        if (std::fabs(vdot) < 1e-12f) return std::nullopt;
-        float t = ndot / vdot;
+        if (parallel(ray)) return std::nullopt;
+        float t = signedDistanceAlong(ray);
         if (t < 0.0f) return std::nullopt;
         return t;
     }
+    // The same distance without the checks: negative behind the origin, 0 when parallel.
+    float signedDistanceAlong(const Ray& ray) const {
+        if (parallel(ray)) return 0.0f;
+        return (-Vector3::dot(ray.origin, normal) - distance) / Vector3::dot(ray.direction, normal);
+    }
+    bool parallel(const Ray& ray) const { return std::fabs(Vector3::dot(ray.direction, normal)) < 1e-12f; }
 };
 
 } // namespace rt

@@ -24,6 +24,7 @@ void Mesh::setVertices(std::vector<Vector3> v) {
     bool resized = v.size() != positions_.size();
     positions_ = std::move(v);
     dirty_ |= Positions;
+    ++shapeRevision_;
     // A new vertex count invalidates the other streams' buffers too.
     if (resized) dirty_ |= Normals | Uvs | Colors;
 }
@@ -32,6 +33,7 @@ void Mesh::setVertices(const Vector3* v, int count) {
     if (size_t(count) == positions_.size()) {
         std::copy(v, v + count, positions_.begin());
         dirty_ |= Positions;
+        ++shapeRevision_;
     } else {
         setVertices(std::vector<Vector3>(v, v + count));
     }
@@ -95,6 +97,7 @@ void Mesh::rebuildIndices() {
         indices_.insert(indices_.end(), s.begin(), s.end());
     }
     dirty_ |= Indices;
+    ++shapeRevision_;
 }
 
 const Mesh::SubMesh& Mesh::subMesh(int index) const {

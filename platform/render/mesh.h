@@ -46,6 +46,9 @@ public:
 
     void recalculateNormals();
     void recalculateBounds();
+    // Changes whenever positions or triangles do: lets shapes built from the
+    // mesh (collision trees) know they are still current.
+    uint64_t shapeRevision() const { return shapeRevision_; }
     const Bounds& bounds() const { return bounds_; }
     void setBounds(const Bounds& b) { bounds_ = b; }
     // Streams are rewritten often: keep them in buffers meant for it.
@@ -81,6 +84,7 @@ private:
     bool dynamic_ = false;
     enum Dirty : unsigned { Positions = 1, Normals = 2, Uvs = 4, Colors = 8, Indices = 16, All = 31 };
     unsigned dirty_ = All;
+    uint64_t shapeRevision_ = 0;
     GpuHandle handle_ = 0;
     uint64_t device_ = 0;
 };

@@ -129,13 +129,20 @@ void Texture2D::resize(int width, int height) {
 
 void Texture2D::readPixels(int x, int y, int width, int height, int destX, int destY) {
     if (width <= 0 || height <= 0) return;
-    Graphics::bindTarget(RenderTexture::active());
-    std::vector<float> px(size_t(width) * size_t(height) * 4);
-    Graphics::device().readPixels(x, y, width, height, true, px.data());
+    const std::shared_ptr<RenderTexture>& source = RenderTexture::active();
+    Graphics::bindTarget(source);
+    // GLES reads an 8-bit target (and the back buffer) only as bytes, a float one as floats.
+    const bool asFloat = source && source->format() != TextureFormat::RGBA8;
+    const size_t n = size_t(width) * size_t(height) * 4;
+    std::vector<float> px(asFloat ? n : 0);
+    std::vector<uint8_t> bytes(asFloat ? 0 : n);
+    Graphics::device().readPixels(x, y, width, height, asFloat, asFloat ? static_cast<void*>(px.data()) : bytes.data());
     for (int row = 0; row < height; ++row)
         for (int col = 0; col < width; ++col) {
-            const float* p = &px[(size_t(row) * size_t(width) + size_t(col)) * 4];
-            setPixel(destX + col, destY + row, Color(p[0], p[1], p[2], p[3]));
+            size_t i = (size_t(row) * size_t(width) + size_t(col)) * 4;
+            Color c = asFloat ? Color(px[i], px[i + 1], px[i + 2], px[i + 3])
+                              : Color::from8(bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]);
+            setPixel(destX + col, destY + row, c);
         }
 }
 

@@ -107,6 +107,12 @@ void Transform::removeChild(Transform* child) {
     children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
 }
 
+namespace {
+uint64_t gHierarchyRevision = 0;
+}
+
+uint64_t Transform::hierarchyRevision() { return gHierarchyRevision; }
+
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
     if (parent && parent->isChildOf(*this))
@@ -119,6 +125,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
 
     if (parent_) parent_->removeChild(this);
     parent_ = parent;
+    ++gHierarchyRevision;
     if (parent_) {
         parent_->children_.push_back(this);
         if (&parent_->gameObject().scene() != &go.scene()) go.setSceneRecursive(parent_->gameObject().scene());

@@ -70,6 +70,9 @@ public:
     void setAsFirstSibling() { setSiblingIndex(0); }
     void setAsLastSibling();
     void detachChildren();
+    // Changes whenever any object anywhere changes parent: layouts that follow
+    // the hierarchy know when to look again.
+    static uint64_t hierarchyRevision();
 
 private:
     friend class GameObject;

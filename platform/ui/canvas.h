@@ -28,14 +28,14 @@ public:
     void setOverrideSorting(bool on) { _overrideSorting = on; }
 
     CanvasScaleMode scaleMode() const { return _uiScaleMode; }
-    void setScaleMode(CanvasScaleMode m) { _uiScaleMode = m; }
+    void setScaleMode(CanvasScaleMode m) { _uiScaleMode = m; RectTransform::invalidateLayout(); }
     Vector2 referenceResolution() const { return _referenceResolution; }
-    void setReferenceResolution(Vector2 r) { _referenceResolution = r; }
+    void setReferenceResolution(Vector2 r) { _referenceResolution = r; RectTransform::invalidateLayout(); }
     float matchWidthOrHeight() const { return _matchWidthOrHeight; }
-    void setMatchWidthOrHeight(float m) { _matchWidthOrHeight = m; }
+    void setMatchWidthOrHeight(float m) { _matchWidthOrHeight = m; RectTransform::invalidateLayout(); }
     // Constant-pixel-size scale; the computed factor with ScaleWithScreenSize.
     float scaleFactor() const;
-    void setScaleFactor(float s) { _scaleFactor = s; }
+    void setScaleFactor(float s) { _scaleFactor = s; RectTransform::invalidateLayout(); }
     static float scaleFor(Vector2 screen, Vector2 reference, float match);
 
     bool isRootCanvas() const;

@@ -7,6 +7,19 @@ namespace rt {
 
 RT_REGISTER_COMPONENT(RectTransform)
 
+namespace {
+uint64_t gLayoutRevision = 0;
+}
+
+uint64_t RectTransform::layoutRevision() { return gLayoutRevision; }
+void RectTransform::invalidateLayout() { ++gLayoutRevision; }
+
+void RectTransform::relayoutChildrenIf(const Rect& before) const {
+    // Children follow this rectangle's size and pivot only; a move alone was
+    // applied to this object by the setter and leaves them where they are.
+    if (!(rect() == before)) invalidateLayout();
+}
+
 RectTransform* RectTransform::parentRectTransform() const {
     Transform* p = transform().parent();
     return p ? p->gameObject().getComponent<RectTransform>() : nullptr;
@@ -60,40 +73,52 @@ void RectTransform::applyLayout() {
 }
 
 void RectTransform::setAnchoredPosition(Vector2 v) {
+    const Rect before = rect();
     adoptTransformMove();
     anchored_ = v;
     applyLayout();
+    relayoutChildrenIf(before);
 }
 
 void RectTransform::setAnchorMin(Vector2 v) {
+    const Rect before = rect();
     adoptTransformMove();
     anchorMin_ = v;
     applyLayout();
+    relayoutChildrenIf(before);
 }
 
 void RectTransform::setAnchorMax(Vector2 v) {
+    const Rect before = rect();
     adoptTransformMove();
     anchorMax_ = v;
     applyLayout();
+    relayoutChildrenIf(before);
 }
 
 void RectTransform::setAnchors(Vector2 min, Vector2 max) {
+    const Rect before = rect();
     adoptTransformMove();
     anchorMin_ = min;
     anchorMax_ = max;
     applyLayout();
+    relayoutChildrenIf(before);
 }
 
 void RectTransform::setPivot(Vector2 v) {
+    const Rect before = rect();
     adoptTransformMove();
     pivot_ = v;
     applyLayout();
+    relayoutChildrenIf(before);
 }
 
 void RectTransform::setSizeDelta(Vector2 v) {
+    const Rect before = rect();
     adoptTransformMove();
     sizeDelta_ = v;
     applyLayout();  // a pivot between the anchors moves with the size
+    relayoutChildrenIf(before);
 }
 
 Vector2 RectTransform::offsetMin() const {
@@ -105,17 +130,21 @@ Vector2 RectTransform::offsetMax() const {
 }
 
 void RectTransform::setOffsetMin(Vector2 v) {
+    const Rect before = rect();
     Vector2 d = v - offsetMin();
     sizeDelta_ -= d;
     anchored_ = anchoredPosition() + Vector2::scale(d, Vector2::one() - pivot_);
     applyLayout();
+    relayoutChildrenIf(before);
 }
 
 void RectTransform::setOffsetMax(Vector2 v) {
+    const Rect before = rect();
     Vector2 d = v - offsetMax();
     sizeDelta_ += d;
     anchored_ = anchoredPosition() + Vector2::scale(d, pivot_);
     applyLayout();
+    relayoutChildrenIf(before);
 }
 
 std::array<Vector3, 4> RectTransform::worldCorners() const {
@@ -146,7 +175,10 @@ void RectTransform::visitFields(FieldIO& io) {
     io.fields("_anchorMin, _anchorMax, _anchoredPosition, _sizeDelta, _pivot", anchorMin_, anchorMax_, anchored_,
               sizeDelta_, pivot_);
     // Read values are the layout's truth until the next layout pass writes the Transform.
-    if (io.reading()) written_ = false;
+    if (io.reading()) {
+        written_ = false;
+        invalidateLayout();
+    }
 }
 
 } // namespace rt

@@ -14,7 +14,7 @@ namespace rt {
 
 class RectTransform final : public Component {
 public:
-    RectTransform() = default;
+    RectTransform() { invalidateLayout(); }
 
     Vector2 anchorMin() const { return anchorMin_; }
     Vector2 anchorMax() const { return anchorMax_; }
@@ -54,13 +54,27 @@ public:
     // runs it top-down each frame so children follow a parent whose size changed.
     void applyLayout();
     // A canvas places its own rectangle; layout leaves a driven rectangle alone.
-    void setDrivenByCanvas(bool driven) { driven_ = driven; }
+    void setDrivenByCanvas(bool driven) {
+        if (driven == driven_) return;
+        driven_ = driven;
+        invalidateLayout();
+    }
     bool drivenByCanvas() const { return driven_; }
+
+    // Changes whenever the layout of others may have to follow (a rectangle's
+    // size or pivot, a new rectangle, a canvas's scaling): the interface system
+    // lays out again only then. A setter places its own object at once, so a
+    // move alone (anchored position, anchors of the same span) changes nothing
+    // else; nor does a move of the Transform by other code, which the
+    // rectangle adopts when it is next read.
+    static uint64_t layoutRevision();
+    static void invalidateLayout();
 
     void visitFields(FieldIO& io) override;
 
 private:
     Vector2 anchorReference() const;
+    void relayoutChildrenIf(const Rect& before) const;
     void adoptTransformMove() const;
 
     Vector2 anchorMin_{0.5f, 0.5f};

@@ -51,9 +51,13 @@ void UiSystem::addCanvas(Canvas& c) {
     if (std::find(canvases_.begin(), canvases_.end(), &c) != canvases_.end()) return;
     c.enableOrder_ = nextCanvasOrder_++;
     canvases_.push_back(&c);
+    laidOut_.reset();
 }
 
-void UiSystem::removeCanvas(Canvas& c) { canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), &c), canvases_.end()); }
+void UiSystem::removeCanvas(Canvas& c) {
+    canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), &c), canvases_.end());
+    laidOut_.reset();
+}
 
 std::vector<Canvas*> UiSystem::sortedCanvases() const {
     std::vector<Canvas*> out;
@@ -68,8 +72,12 @@ std::vector<Canvas*> UiSystem::sortedCanvases() const {
 
 void UiSystem::updateLayout() {
     Vector2 screen = screenSize();
+    LayoutStamp now{RectTransform::layoutRevision(), Transform::hierarchyRevision(), screen};
+    if (laidOut_ == now) return;
     for (Canvas* c : sortedCanvases())
         if (c->isRootCanvas()) c->refresh(screen);
+    // The pass itself may set rectangles (the canvases' own): stamp what it left.
+    laidOut_ = LayoutStamp{RectTransform::layoutRevision(), Transform::hierarchyRevision(), screen};
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,9 @@ public:
 
     // The screen in pixels, as the renderer knows it.
     Vector2 screenSize() const;
-    // Places every root canvas over the screen and lays out its tree.
+    // Places every root canvas over the screen and lays out its tree, when
+    // anything the layout follows has changed since the last time (rectangles,
+    // the hierarchy, the canvases, the screen size).
     void updateLayout();
 
     // Root canvases, bottom to top.
@@ -83,6 +86,12 @@ private:
 
     std::vector<Canvas*> canvases_;
     uint64_t nextCanvasOrder_ = 1;
+    struct LayoutStamp {
+        uint64_t rects = 0, hierarchy = 0;
+        Vector2 screen;
+        bool operator==(const LayoutStamp&) const = default;
+    };
+    std::optional<LayoutStamp> laidOut_;  // what the last layout followed; none after a canvas change
     Ref<Button> pressed_;
     Ref<Button> held_;
     bool captured_ = false;

@@ -1,4 +1,5 @@
 #include "framework/core/app_utility.h"
+#include "framework/core/gui_skin_so.h"
 #include "framework/core/benchmark.h"
 #include "framework/core/random_extensions.h"
 #include "framework/core/ranged_float.h"
@@ -165,6 +166,20 @@ TEST_F(UtilityRuntimeTest, ScreenObjectSetters) {
     EXPECT_EQ(&TolvarExtensions::GetOrAddComponent<Tinted>(go.transform()), &tinted);
     TolvarExtensions::setAlpha(tinted, 0.5f);
     EXPECT_EQ(tinted.c, rt::Color(0.2f, 0.4f, 0.6f, 0.5f));
+}
+
+} // namespace
+
+namespace {
+
+TEST(AppUtility, GUISkinIsTheDeveloperScreensRecord) {
+    rt::Runtime::create({.fixedStep = true});
+    auto skin = AppUtility::GUISkin();
+    ASSERT_TRUE(skin);
+    EXPECT_FLOAT_EQ(skin->fontScale(), 1.0f);
+    EXPECT_FLOAT_EQ(skin->buttonActive().g, 0.86f);
+    EXPECT_EQ(AppUtility::GUISkin(), skin);  // one shared record
+    rt::Runtime::shutdown();
 }
 
 } // namespace

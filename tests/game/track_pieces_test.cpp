@@ -104,6 +104,28 @@ TEST_F(TrackTest, SettingTheKindShowsOnlyItsVariants) {
     EXPECT_EQ(gate.activePart()->meshRenderer()->sharedMaterial(), material);
 }
 
+// Copies of a gate share its mesh and so one collision tree; a changed mesh gets a new one.
+TEST_F(TrackTest, GatesSharingAMeshShareOneCollisionTree) {
+    Obstacle& a = makeGate({ObstackleType::TREE});
+    Obstacle& b = makeGate({ObstackleType::TREE});
+    auto mesh = rt::Mesh::createCube(2);
+    for (Obstacle* gate : {&a, &b}) gate->obstackleParts()[0]->getComponent<rt::MeshFilter>()->setSharedMesh(mesh);
+    a.setObstacleType(ObstackleType::TREE);
+    b.setObstacleType(ObstackleType::TREE);
+    auto tree = a.activePart()->collider()->sharedMesh();
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(b.activePart()->collider()->sharedMesh(), tree);
+    a.setObstacleType(ObstackleType::TREE);
+    EXPECT_EQ(a.activePart()->collider()->sharedMesh(), tree);
+
+    auto moved = mesh->vertices();
+    for (auto& v : moved) v = v * 2.0f;
+    mesh->setVertices(moved);
+    b.setObstacleType(ObstackleType::TREE);
+    ASSERT_NE(b.activePart()->collider()->sharedMesh(), tree);
+    EXPECT_FLOAT_EQ(b.activePart()->collider()->sharedMesh()->bounds().extents.x, 2.0f);
+}
+
 TEST_F(TrackTest, UnknownKindIsLoggedOnlyWithoutAnEarlierVariant) {
     rt::LogCapture log;
     Obstacle& gate = makeGate({ObstackleType::TREE});

@@ -156,4 +156,41 @@ TEST_F(UiLayoutTest, ConstantPixelSizeKeepsItsFactor) {
     expectRect(canvas.rectTransform().rect(), {-200, -150, 400, 300});
 }
 
+// Layout runs again only for what can move others; what it must follow it still does.
+TEST_F(UiLayoutTest, LayoutFollowsOnlyWhatChanged) {
+    Canvas& canvas = GameObject::create("Canvas").addComponent<Canvas>();
+    canvas.setScaleMode(CanvasScaleMode::ConstantPixelSize);
+    RectTransform& panel = child(canvas.rectTransform(), "panel");
+    panel.setSizeDelta({200, 100});
+    RectTransform& corner = child(panel, "corner");
+    corner.setAnchors({1, 1}, {1, 1});
+    RectTransform& other = child(canvas.rectTransform(), "other");
+    other.setSizeDelta({400, 300});
+    Runtime::current().tick();
+    EXPECT_NEAR(corner.transform().localPosition().x, 100, 1e-3f);
+
+    // Quiet frames, and moves that carry their subtree along, ask for no new layout.
+    uint64_t revision = RectTransform::layoutRevision();
+    Runtime::current().tick();
+    panel.setAnchoredPosition({30, 0});
+    corner.setAnchors({0.5f, 1}, {0.5f, 1});  // a marker sliding along its parent
+    Runtime::current().tick();
+    EXPECT_EQ(RectTransform::layoutRevision(), revision);
+    EXPECT_NEAR(corner.transform().position().x, 270 + 30, 1e-3f);
+
+    // A new size reaches the children in the next frame.
+    corner.setAnchors({1, 1}, {1, 1});
+    panel.setSizeDelta({300, 100});
+    Runtime::current().tick();
+    EXPECT_NEAR(corner.transform().localPosition().x, 150, 1e-3f);
+    // So do a new parent and a new screen.
+    corner.transform().setParent(&other.transform(), false);
+    Runtime::current().tick();
+    EXPECT_NEAR(corner.transform().localPosition().x, 200, 1e-3f);
+    EXPECT_NEAR(corner.transform().localPosition().y, 150, 1e-3f);
+    Graphics::setScreenSize(800, 600);
+    Runtime::current().tick();
+    expectRect(canvas.rectTransform().rect(), {-400, -300, 800, 600});
+}
+
 } // namespace

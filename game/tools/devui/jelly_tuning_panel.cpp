@@ -1,5 +1,9 @@
 #include "game/tools/devui/jelly_tuning_panel.h"
 
+#include "framework/core/app_utility.h"
+#include "framework/core/gui_skin_so.h"
+#include "platform/log/log.h"
+
 #include "game/jelly/elastic_mesh.h"
 #include "game/jelly/jelly_parameters_so.h"
 #include "game/race/enemy.h"
@@ -103,9 +107,31 @@ void drawPanel(Timings& timings, SaveStatus& playerStatus, SaveStatus& enemyStat
     ImGui::End();
 }
 
+// The developer screens wear the designers' skin; without it they keep the default look.
+void applySkin() {
+    std::shared_ptr<TolvarLib::GUISkinSO> skin;
+    try {
+        skin = TolvarLib::AppUtility::GUISkin();
+    } catch (const std::exception& e) {
+        rt::Log::warning(std::string("[AppUtility::GUISkin] ") + e.what());
+        return;
+    }
+    auto colour = [](rt::Color c) { return ImVec4(c.r, c.g, c.b, c.a); };
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.Colors[ImGuiCol_WindowBg] = colour(skin->windowBackground());
+    style.Colors[ImGuiCol_Text] = colour(skin->text());
+    style.Colors[ImGuiCol_Button] = colour(skin->button());
+    style.Colors[ImGuiCol_ButtonHovered] = colour(skin->buttonHovered());
+    style.Colors[ImGuiCol_ButtonActive] = colour(skin->buttonActive());
+    style.Colors[ImGuiCol_FrameBg] = colour(skin->frameBackground());
+    style.Colors[ImGuiCol_Header] = colour(skin->header());
+    ImGui::GetIO().FontGlobalScale = skin->fontScale();
+}
+
 } // namespace
 
 void installJellyTuningPanel(rt::DevOverlay& overlay) {
+    applySkin();
     overlay.addPanel([timings = Timings{}, player = SaveStatus{}, enemy = SaveStatus{}]() mutable {
         drawPanel(timings, player, enemy);
     });
