@@ -1,8 +1,20 @@
 // Headless frame cost at 540x960 on the GL device (llvmpipe here): a lit ground,
 // turning meshes, a translucent jelly of ~2,500 vertices rewritten every frame,
-// sky, fog and particles. Run: build/release/bench/bench_render_frame
+// sky, fog and particles; and the real race scene, driven by the autoplay bot,
+// with its terrain scenery (scenery:1) and with the tiles taken out (scenery:0).
+// Run: build/release/bench/bench_render_frame
 // Set JR_BENCH_SHOT=file.png to also save the last frame.
+#include "framework/scenes/scene_names.h"
+#include "game/autoplay/autoplay_bot.h"
+#include "game/race/level_generator.h"
+#include "game/race/level_manager.h"
+#include "game/tools/terrain_scenery.h"
+#include "platform/audio/audio_device.h"
 #include "platform/backend/sdl/sdl_backend.h"
+#include "platform/input/input.h"
+#include "platform/log/log.h"
+#include "platform/scene_loading/scene_loader.h"
+#include "platform/storage/storage.h"
 #include "platform/gl/gl_device.h"
 #include "platform/render/camera.h"
 #include "platform/render/graphics.h"
@@ -14,10 +26,24 @@
 #include "platform/scene/game_object.h"
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <unistd.h>
 
 using namespace rt;
 
 namespace {
+
+// An offscreen window with the GL device drawing into it.
+std::unique_ptr<SdlBackend> headlessGl() {
+    BackendConfig cfg;
+    cfg.headless = true;
+    cfg.vsync = false;
+    auto backend = std::make_unique<SdlBackend>(cfg);
+    Graphics::setDevice(std::make_unique<GlDevice>());
+    Graphics::setScreenSize(backend->drawableWidth(), backend->drawableHeight());
+    return backend;
+}
 
 struct Scene {
     std::unique_ptr<SdlBackend> backend;
@@ -25,12 +51,7 @@ struct Scene {
     std::vector<Vector3> base;
 
     Scene() {
-        BackendConfig cfg;
-        cfg.headless = true;
-        cfg.vsync = false;
-        backend = std::make_unique<SdlBackend>(cfg);
-        Graphics::setDevice(std::make_unique<GlDevice>());
-        Graphics::setScreenSize(backend->drawableWidth(), backend->drawableHeight());
+        backend = headlessGl();
         Runtime::create({.fixedStep = true});
 
         auto& cam = GameObject::create("Main Camera");
@@ -123,5 +144,69 @@ void BM_HeadlessFrame540x960(benchmark::State& state) {
     if (const char* shot = std::getenv("JR_BENCH_SHOT")) Graphics::saveScreenshot(shot);
 }
 BENCHMARK(BM_HeadlessFrame540x960)->Unit(benchmark::kMillisecond);
+
+// The game as the executable runs it, headless on the GL device.
+struct Race {
+    std::unique_ptr<SdlBackend> backend;
+    std::filesystem::path dataDir;
+    std::unique_ptr<AudioDevice> audio;
+    std::unique_ptr<AutoplayBot> bot;
+    bool scenery;
+
+    explicit Race(bool withScenery) : scenery(withScenery) {
+        Log::setStderrEnabled(false);
+        backend = headlessGl();
+        Input::setScreenSize(backend->drawableWidth(), backend->drawableHeight());
+        dataDir = std::filesystem::temp_directory_path() / ("jr_bench_render_" + std::to_string(::getpid()));
+        Storage::createDirectories(dataDir.string());
+        Storage::setDataPath(dataDir.string());
+        Runtime::create({.fixedStep = true});
+        audio = std::make_unique<AudioDevice>(AudioOutput::null());
+        bot = std::make_unique<AutoplayBot>(0.0f, std::nullopt);
+        SceneLoader::get().loadScene(TolvarLib::SceneNames::Menu);
+    }
+    ~Race() {
+        bot.reset();
+        Runtime::shutdown();
+        RenderSettings::reset();
+        audio.reset();
+        Graphics::useNullDevice();
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+    }
+    void frame() {
+        bot->beforeFrame();
+        Runtime::current().tick();
+        if (!scenery)
+            if (auto* s = findObjectOfType<TerrainScenery>())
+                for (auto& tile : s->tiles())
+                    if (tile) tile->setActive(false);
+        backend->swapBuffers();
+    }
+    static bool playing() {
+        auto* manager = findObjectOfType<LevelManager>();
+        return manager && manager->levelState() == LevelState::PLAYING;
+    }
+    void untilPlaying() {
+        for (int n = 0; !playing(); ++n) {
+            if (n > 5000) throw std::runtime_error("bench_render_frame: the race never started");
+            frame();
+        }
+    }
+};
+
+void BM_RaceFrame540x960(benchmark::State& state) {
+    Race race(state.range(0) != 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        race.untilPlaying();
+        state.ResumeTiming();
+        race.frame();
+        std::vector<uint8_t> px(4);
+        Graphics::device().readPixels(0, 0, 1, 1, false, px.data());
+    }
+    if (const char* shot = std::getenv("JR_BENCH_SHOT")) Graphics::saveScreenshot(shot);
+}
+BENCHMARK(BM_RaceFrame540x960)->ArgName("scenery")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // namespace

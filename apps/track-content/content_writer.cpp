@@ -491,7 +491,8 @@ void ContentWriter::writePalettes() {
                        {"_skyboxMaterial", "materials/sky_" + n},
                        {"_obstacklePlayerMaterial", "materials/gate_player_" + n},
                        {"_obstackleEnemyMaterial", "materials/gate_enemy_" + n},
-                       {"_groundMaterials", Json::array({"materials/ground_road_" + n, "materials/ground_border_" + n})}});
+                       {"_groundMaterials", Json::array({"materials/ground_road_" + n, "materials/ground_border_" + n})},
+                       {"_terrainMaterial", "materials/terrain/" + n}});
     }
 }
 

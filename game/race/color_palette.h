@@ -1,5 +1,5 @@
-// A level's colours: fog, sky, the two lanes' gate materials and the ground
-// materials by renderer index.
+// A level's colours: fog, sky, the two lanes' gate materials, the ground
+// materials by renderer index and the terrain scenery's material (optional).
 #pragma once
 #include "platform/assets/asset_record.h"
 #include "platform/math/color.h"
@@ -15,6 +15,7 @@ public:
     const std::shared_ptr<rt::Material>& obstacklePlayerMaterial() const { return _obstacklePlayerMaterial; }
     const std::shared_ptr<rt::Material>& obstackleEnemyMaterial() const { return _obstackleEnemyMaterial; }
     const std::vector<std::shared_ptr<rt::Material>>& groundMaterials() const { return _groundMaterials; }
+    const std::shared_ptr<rt::Material>& terrainMaterial() const { return _terrainMaterial; }
 
     // Designer data, for set-up in code.
     void setFogColor(rt::Color c) { _fogColor = c; }
@@ -24,6 +25,7 @@ public:
         _obstackleEnemyMaterial = std::move(enemy);
     }
     void setGroundMaterials(std::vector<std::shared_ptr<rt::Material>> m) { _groundMaterials = std::move(m); }
+    void setTerrainMaterial(std::shared_ptr<rt::Material> m) { _terrainMaterial = std::move(m); }
 
 private:
     rt::Color _fogColor = rt::Color::white();
@@ -31,6 +33,8 @@ private:
     std::shared_ptr<rt::Material> _obstacklePlayerMaterial;
     std::shared_ptr<rt::Material> _obstackleEnemyMaterial;
     std::vector<std::shared_ptr<rt::Material>> _groundMaterials;
+    std::shared_ptr<rt::Material> _terrainMaterial;
 
-    FIELDS(_fogColor, _skyboxMaterial, _obstacklePlayerMaterial, _obstackleEnemyMaterial, _groundMaterials)
+    FIELDS(_fogColor, _skyboxMaterial, _obstacklePlayerMaterial, _obstackleEnemyMaterial, _groundMaterials,
+           _terrainMaterial)
 };
