@@ -18,12 +18,17 @@ bool touchPhase(rt::TouchPhase phase) {
 
 void CPIHand::update() {
     rt::Transform& t = transform();
-    rt::Vector3 pointer = rt::Input::mousePosition();
-    pointer.z = t.position().z;
-    t.setPosition(rt::Vector3::moveTowards(t.position(), pointer, maxSpeed * rt::Time::deltaTime()));
-
     const bool down = rt::Input::getMouseButtonDown(0) || touchPhase(rt::TouchPhase::Began);
     const bool up = rt::Input::getMouseButtonUp(0) || touchPhase(rt::TouchPhase::Ended);
+    // Until the first touch there is no pointer position worth following (it reads
+    // as the lower-left corner): the hand waits where its template placed it.
+    if (down || rt::Input::getMouseButton(0) || rt::Input::touchCount() > 0) following_ = true;
+    if (following_) {
+        rt::Vector3 pointer = rt::Input::mousePosition();
+        pointer.z = t.position().z;
+        t.setPosition(rt::Vector3::moveTowards(t.position(), pointer, maxSpeed * rt::Time::deltaTime()));
+    }
+
     if (down) {
         rt::Tween::killAll(t);
         rt::Tween::scale(t, scaleOnPress, 0.15f);

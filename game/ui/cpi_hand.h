@@ -1,5 +1,6 @@
 // A hand graphic that follows the finger across the screen (the object lives
-// in screen pixels) and shrinks or grows while the finger is down.
+// in screen pixels) and shrinks or grows while the finger is down. Before the
+// first touch it stays where it was placed.
 #pragma once
 #include "platform/scene/component.h"
 
@@ -13,4 +14,7 @@ public:
     void update() override;
 
     FIELDS(scaleOnPress, maxSpeed)
+
+private:
+    bool following_ = false;
 };

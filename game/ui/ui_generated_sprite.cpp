@@ -2,6 +2,7 @@
 
 #include "platform/assets/type_registry.h"
 #include "platform/runtime/runtime.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include <algorithm>
@@ -106,14 +107,36 @@ void UIGeneratedSprite::apply() {
     if (!image || !rect) return;
     rt::Vector2 size = rect->rect().size();
     if (!(size.x >= 1 && size.y >= 1)) size = {64, 64};
-    // Large images are drawn smaller and stretched; the shape scales with them.
-    const float scale = std::min(1.0f, float(kMaxSide) / std::max(size.x, size.y));
+    // Drawn at the screen's pixel density so edges stay sharp on large screens.
+    const rt::Canvas* canvas = image->canvas();
+    const float density = std::clamp(canvas ? canvas->scaleFactor() : 1.0f, 0.25f, 4.0f);
+    auto& cache = rt::Runtime::current().system<SpriteCache>();
+
+    // A rounded rectangle is a sliced corner-and-edge tile: one small texture
+    // serves every size, and the corners keep their radius however it stretches.
+    // Filled images crop their sprite, so they keep a whole-rectangle drawing.
+    const float radius = std::clamp(_cornerRadius, 0.0f, std::min(size.x, size.y) * 0.5f);
+    if (_shape == UIGeneratedShape::RoundedRect && image->type() != rt::ImageType::Filled && radius >= 1) {
+        const int corner = std::clamp(int(std::lround(radius * density)), 1, kMaxSide / 2 - 1);
+        const int side = corner * 2 + 2;  // two stretchable texels between the corners
+        auto& sprite = cache.sprites[{int(_shape), side, corner, int(std::lround(radius * 64)), -1}];
+        if (!sprite) {
+            auto drawn = draw(_shape, side, side, float(corner), 1);
+            sprite = rt::Sprite::create(drawn->texture(), drawn->rect(), {0.5f, 0.5f}, 100 * float(corner) / radius);
+            const float b = float(corner);
+            sprite->setBorder({.left = b, .right = b, .top = b, .bottom = b});
+        }
+        image->setSprite(sprite);
+        image->setType(rt::ImageType::Sliced);
+        return;
+    }
+    // Other shapes are drawn at the image's size; large ones smaller and stretched.
+    const float scale = std::min(density, float(kMaxSide) / std::max(size.x, size.y));
     const int w = std::max(4, int(std::lround(size.x * scale)));
     const int h = std::max(4, int(std::lround(size.y * scale)));
-    const int radius = int(std::lround(_cornerRadius * scale));
+    const int r = int(std::lround(_cornerRadius * scale));
     const int line = int(std::lround(_lineWidth * scale));
-    auto& cache = rt::Runtime::current().system<SpriteCache>();
-    auto& sprite = cache.sprites[{int(_shape), w, h, radius, line}];
-    if (!sprite) sprite = draw(_shape, w, h, float(radius), float(std::max(1, line)));
+    auto& sprite = cache.sprites[{int(_shape), w, h, r, line}];
+    if (!sprite) sprite = draw(_shape, w, h, float(r), float(std::max(1, line)));
     image->setSprite(sprite);
 }

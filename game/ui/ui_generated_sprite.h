@@ -1,6 +1,7 @@
-// Gives the Image on its object a sprite drawn in code at the size the image
-// is shown: a rounded rectangle, a circle or a ring, white with soft edges, so
-// the Image's colour tints it. The game ships no interface art files.
+// Gives the Image on its object a sprite drawn in code at the screen's pixel
+// density: a rounded rectangle (a sliced tile, so it stretches to any size with
+// round corners), a circle or a ring, white with soft edges, so the Image's
+// colour tints it. The game ships no interface art files.
 // A gear is a toothed wheel with a hole; toggleSprite draws a switch in colour.
 #pragma once
 #include "platform/scene/component.h"

@@ -66,7 +66,31 @@ void Image::populate(UiQuadBuilder& out, float alpha) {
     }
     Color c = _color;
     c.a *= alpha;
+    if (_type == ImageType::Sliced && _sprite && !_sprite->border().empty()) return populateSliced(out, r, c);
     out.quad(_sprite ? _sprite->texture() : nullptr, transform().localToWorldMatrix(), r, uv, c);
+}
+
+void Image::populateSliced(UiQuadBuilder& out, const Rect& r, Color c) {
+    const Sprite& s = *_sprite;
+    const SpriteBorder& b = s.border();
+    const Rect uv = s.uvRect();
+    const float unitsPerPixel = s.pixelsPerUnit() > 0 ? 100 / s.pixelsPerUnit() : 1;
+    float left = b.left * unitsPerPixel, right = b.right * unitsPerPixel;
+    float bottom = b.bottom * unitsPerPixel, top = b.top * unitsPerPixel;
+    fitBorders(left, right, r.width);
+    fitBorders(bottom, top, r.height);
+    const float tw = float(s.texture()->width()), th = float(s.texture()->height());
+    const float xs[4] = {r.xMin(), r.xMin() + left, r.xMax() - right, r.xMax()};
+    const float ys[4] = {r.yMin(), r.yMin() + bottom, r.yMax() - top, r.yMax()};
+    const float us[4] = {uv.xMin(), uv.xMin() + b.left / tw, uv.xMax() - b.right / tw, uv.xMax()};
+    const float vs[4] = {uv.yMin(), uv.yMin() + b.bottom / th, uv.yMax() - b.top / th, uv.yMax()};
+    const Matrix4x4 m = transform().localToWorldMatrix();
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+            out.quad(s.texture(), m, Rect::minMax(xs[i], ys[j], xs[i + 1], ys[j + 1]),
+                     Rect::minMax(us[i], vs[j], us[i + 1], vs[j + 1]), c);
+        }
 }
 
 } // namespace rt

@@ -1,6 +1,7 @@
 // Drawable interface elements. A Graphic fills a rectangle with quads that the
 // canvas batches into one vertex buffer; Image draws a sprite or a plain
-// colour, optionally filled to a fraction from the left or right edge.
+// colour, optionally filled to a fraction from the left or right edge, or
+// sliced: the sprite's border keeps its size and only the edges and centre stretch.
 #pragma once
 #include "platform/scene/component.h"
 #include "platform/ui/rect_transform.h"
@@ -65,12 +66,15 @@ protected:
     bool _raycastTarget = true;
 };
 
-enum class ImageType { Simple, Filled };
+// Sliced draws nine quads: corners at the sprite border's size (one texture pixel is
+// 100 / pixelsPerUnit canvas units), edges stretched along, the centre both ways;
+// in a rectangle smaller than the border the corners shrink in proportion.
+enum class ImageType { Simple, Filled, Sliced };
 // Filled images grow from this edge.
 enum class FillOrigin { Left, Right };
 
 } // namespace rt
-RT_ENUM_NAMES(rt::ImageType, "Simple", "Filled")
+RT_ENUM_NAMES(rt::ImageType, "Simple", "Filled", "Sliced")
 RT_ENUM_NAMES(rt::FillOrigin, "Left", "Right")
 namespace rt {
 
@@ -95,6 +99,8 @@ private:
     ImageType _type = ImageType::Simple;
     float _fillAmount = 1;
     FillOrigin _fillOrigin = FillOrigin::Left;
+
+    void populateSliced(UiQuadBuilder& out, const Rect& r, Color c);
 };
 
 } // namespace rt

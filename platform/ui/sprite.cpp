@@ -75,6 +75,12 @@ std::vector<std::shared_ptr<Sprite>> Sprite::grid(const std::shared_ptr<Texture>
     return frames;
 }
 
+void Sprite::setBorder(SpriteBorder b) {
+    fitBorders(b.left, b.right, rect_.width);
+    fitBorders(b.bottom, b.top, rect_.height);
+    border_ = b;
+}
+
 Rect Sprite::uvRect() const {
     float w = float(texture_->width()), h = float(texture_->height());
     return {rect_.x / w, rect_.y / h, rect_.width / w, rect_.height / h};

@@ -7,11 +7,31 @@
 #pragma once
 #include "platform/render/texture.h"
 #include "platform/ui/rect.h"
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace rt {
+
+// The frame of a sliced sprite: widths in texture pixels of the left and right
+// columns and the top and bottom rows that keep their size when it is stretched.
+struct SpriteBorder {
+    float left = 0, right = 0, top = 0, bottom = 0;
+    constexpr bool empty() const { return left <= 0 && right <= 0 && top <= 0 && bottom <= 0; }
+    constexpr bool operator==(const SpriteBorder&) const = default;
+};
+
+// Scales two borders of one axis down together until they fit in `size`, so they never cross.
+inline void fitBorders(float& lo, float& hi, float size) {
+    lo = std::max(lo, 0.0f);
+    hi = std::max(hi, 0.0f);
+    if (lo + hi > size && lo + hi > 0) {
+        const float k = std::max(size, 0.0f) / (lo + hi);
+        lo *= k;
+        hi *= k;
+    }
+}
 
 class Sprite {
 public:
@@ -30,6 +50,9 @@ public:
     float pixelsPerUnit() const { return pixelsPerUnit_; }
     // The rectangle in normalised texture coordinates.
     Rect uvRect() const;
+    const SpriteBorder& border() const { return border_; }
+    // Clamped to the sprite's rectangle: the left and right columns (top and bottom rows) never overlap.
+    void setBorder(SpriteBorder b);
 
     std::string name;
 
@@ -38,6 +61,7 @@ private:
     Rect rect_;
     Vector2 pivot_{0.5f, 0.5f};
     float pixelsPerUnit_ = 100;
+    SpriteBorder border_;
 };
 
 } // namespace rt

@@ -306,7 +306,7 @@ TEST_F(ScreensTest, LevelProgressFillsAtItsSpeedAndDropsAtOnce) {
     EXPECT_FALSE(image.enabled());
 }
 
-TEST_F(ScreensTest, HandFollowsThePointerAndScalesWhilePressed) {
+TEST_F(ScreensTest, HandWaitsThenFollowsThePointerAndScalesWhilePressed) {
     auto& canvas = rt::GameObject::create("Canvas");
     canvas.addComponent<rt::Canvas>();
     auto& handObject = rt::GameObject::create("Hand");
@@ -318,6 +318,9 @@ TEST_F(ScreensTest, HandFollowsThePointerAndScalesWhilePressed) {
     hand.maxSpeed = 600;  // 10 pixels a frame
     tick();
     handObject.transform().setPosition({100, 100, 0});
+    tick(3);  // no touch yet: it waits where it was put, not at the pointer's (0, 0)
+    EXPECT_NEAR(handObject.transform().position().x, 100, 1e-3f);
+    EXPECT_NEAR(handObject.transform().position().y, 100, 1e-3f);
 
     rt::ScriptedInput::instance().pointerDown({400, 100});
     tick();

@@ -208,7 +208,9 @@ TEST_F(TerrainTest, SceneryKeepsLowGroundUnderTheTrackAndHillsAway) {
         bool overTrack = false;
         for (const rt::Bounds& t : track)
             overTrack = overTrack || (b.min().x <= t.max().x && b.max().x >= t.min().x && b.min().z <= t.max().z && b.max().z >= t.min().z);
-        if (overTrack) EXPECT_LT(b.max().y, -2) << "low ground stays under the road";
+        if (overTrack) {
+            EXPECT_LT(b.max().y, -2) << "low ground stays under the road";
+        }
         if (b.max().y < -2) ++low;
         else ++hills;
     }

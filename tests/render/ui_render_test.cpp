@@ -152,6 +152,58 @@ TEST_F(UiRenderTest, SpritesMapTheirTextureRegionOntoTheRectangle) {
     EXPECT_TRUE(near(pixel(px, 105, 30), Color(0, 0, 1)));
 }
 
+TEST_F(UiRenderTest, SlicedImageKeepsItsCornersAtTheirPixelSize) {
+    // A 10x10 texture, red in its four border corners, green elsewhere; every side's border differs.
+    const SpriteBorder border{.left = 2, .right = 4, .top = 3, .bottom = 1};
+    std::vector<uint8_t> texels(10 * 10 * 4, 255);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const bool corner = (x < 2 || x >= 6) && (y < 1 || y >= 7);
+            uint8_t* t = &texels[size_t(y * 10 + x) * 4];
+            t[0] = corner ? 255 : 0;
+            t[1] = corner ? 0 : 255;
+            t[2] = 0;
+        }
+    auto texture = Texture2D::fromRGBA8(10, 10, texels.data());
+    texture->setFilterMode(FilterMode::Point);
+    auto sprite = Sprite::create(texture, Rect(0, 0, 10, 10));
+    sprite->setBorder(border);
+
+    struct Case {
+        Rect box;
+        float left, right, bottom, top;  // the corners' drawn size
+    };
+    const Case cases[] = {
+        {Rect(10, 20, 40, 30), 2, 4, 1, 3},
+        {Rect(10, 20, 110, 200), 2, 4, 1, 3},
+        {Rect(10, 20, 3, 8), 1, 2, 1, 3},  // narrower than left + right: both halve
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        GameObject& g = element("panel", c.box);
+        auto& img = g.addComponent<Image>();
+        img.setSprite(sprite);
+        img.setType(ImageType::Sliced);
+        std::vector<uint8_t> px = frame();
+        int red = 0, green = 0, wrongCorner = 0;
+        for (int y = 0; y < Graphics::screenHeight(); ++y)
+            for (int x = 0; x < Graphics::screenWidth(); ++x) {
+                const Color p = pixel(px, x, y);
+                const float lx = x + 0.5f - c.box.x, ly = y + 0.5f - c.box.y;
+                const bool inCorner = (lx < c.left || lx > c.box.width - c.right) &&
+                                      (ly < c.bottom || ly > c.box.height - c.top);
+                const bool inside = lx > 0 && ly > 0 && lx < c.box.width && ly < c.box.height;
+                red += p.r > 0.5f;
+                green += p.g > 0.5f;
+                if (inside && inCorner != (p.r > 0.5f)) ++wrongCorner;
+            }
+        EXPECT_EQ(red, int((c.left + c.right) * (c.bottom + c.top)));
+        EXPECT_EQ(red + green, int(c.box.width * c.box.height));
+        EXPECT_EQ(wrongCorner, 0);
+        destroyImmediate(g);
+    }
+}
+
 TEST_F(UiRenderTest, AHeldButtonDrawsDarkerAndSmallerUntilTheFingerLiftsOrLeaves) {
     GameObject& g = element("button", Rect(20, 60, 80, 80));
     g.addComponent<Image>().setColor(Color(1, 1, 1, 1));
