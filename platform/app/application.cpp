@@ -1,6 +1,7 @@
 #include "platform/app/application.h"
 #include "platform/app/backend_input.h"
 #include "platform/app/frame_pacer.h"
+#include "platform/app/frame_times.h"
 #include "platform/audio/audio_device.h"
 #include "platform/backend/backend.h"
 #include "platform/device/device.h"
@@ -28,13 +29,6 @@ namespace rt {
 namespace {
 
 Backend* gBackend = nullptr;
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) * 0.5;
-}
 
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
@@ -110,7 +104,7 @@ private:
     std::unique_ptr<BackendInput> backendInput_;
     std::unique_ptr<FramePacer> pacer_;
     std::unique_ptr<AudioDevice> audio_;
-    std::vector<double> simMs_, renderMs_;
+    FrameTimes simMs_, renderMs_;
     bool started_ = false;
 };
 
@@ -193,8 +187,8 @@ bool ApplicationRun::step() {
     // The simulation's share is everything but drawing.
     // Drawing includes the rasteriser's work (the renderer waits for it).
     double drawMs = Graphics::lastFrameStats().milliseconds;
-    simMs_.push_back(tickMs - drawMs);
-    renderMs_.push_back(drawMs);
+    simMs_.add(tickMs - drawMs);
+    renderMs_.add(drawMs);
 
     if (runtime.quitRequested() || !fatal_.empty()) quit = true;
     if (options.frames && runtime.frameCount() >= *options.frames) quit = true;
@@ -216,8 +210,8 @@ Json ApplicationRun::summary() const {
     Json s = Json::object();
     s["levels"] = Json::array();
     s["frames"] = runtime_->frameCount();
-    s["sim_ms_per_frame"] = median(simMs_);
-    s["render_ms_per_frame"] = median(renderMs_);
+    s["sim_ms_per_frame"] = simMs_.median();
+    s["render_ms_per_frame"] = renderMs_.median();
     s["active_scene"] = runtime_->activeScene().name();
     s["saved_level"] = nullptr;
     if (hooks_.summary) hooks_.summary(s);

@@ -279,6 +279,15 @@ void Storage::writeAtStart(const std::string& path, std::span<const std::uint8_t
     plainWrite(path, bytes, 0, "write");
 }
 
+namespace {
+std::atomic<void (*)(Storage::DurableStep)> gDurableStepHook{nullptr};
+void reached(Storage::DurableStep step) {
+    if (auto hook = gDurableStepHook.load()) hook(step);
+}
+} // namespace
+
+void Storage::setDurableStepHook(void (*hook)(DurableStep)) { gDurableStepHook = hook; }
+
 void Storage::durableWrite(const std::string& path, std::span<const std::uint8_t> bytes) {
     const std::string folder = parentFolder(path);
     const std::string name = baseName(path);
@@ -304,14 +313,17 @@ void Storage::durableWrite(const std::string& path, std::span<const std::uint8_t
     try {
         Fd f(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
         if (f.fd < 0) fail("write", path, errno);
+        reached(DurableStep::Created);
         // Keep the permissions of the file being replaced.
         struct stat old;
         if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(f.fd, old.st_mode & 07777);
         writeFully(f.fd, bytes, "write", path);
+        reached(DurableStep::Written);
         if (::fsync(f.fd) != 0) fail("write", path, errno);
         closeChecked(f, "write", path);
         if (::rename(temp.c_str(), path.c_str()) != 0) fail("write", path, errno);
         renamed = true;
+        reached(DurableStep::Renamed);
     } catch (...) {
         if (!renamed) ::unlink(temp.c_str());
         throw;

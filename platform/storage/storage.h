@@ -70,6 +70,10 @@ public:
     static void writeAtStart(const std::string& path, std::span<const std::uint8_t> bytes);
 
     static void durableWrite(const std::string& path, std::span<const std::uint8_t> bytes);
+    // Called right after the temporary is created, after its bytes are written and
+    // after the rename, so crash tests can stop a process exactly there. Null: none.
+    enum class DurableStep { Created, Written, Renamed };
+    static void setDurableStepHook(void (*hook)(DurableStep));
     static void durableWriteText(const std::string& path, std::string_view text);
 
     // Removes temporaries left by interrupted durable writes of dead processes;

@@ -42,9 +42,9 @@ protected:
         fs::create_directories(fs::path(dir) / "data");
         fs::copy(shipped / "data", fs::path(dir) / "assets" / "data", fs::copy_options::recursive);
         fs::copy(shipped / "localization", fs::path(dir) / "assets" / "localization", fs::copy_options::recursive);
-        // The menu's sounds, screens and scenery.
+        // The menu's sounds, screens, scenery and jelly.
         for (const char* sub : {"templates/audio", "templates/ui", "audio", "sounds", "Audio", "materials", "shaders",
-                                "terrain", "templates/terrain", "meshes/terrain"}) {
+                                "terrain", "templates/terrain", "meshes/terrain", "meshes/jelly"}) {
             fs::create_directories((fs::path(dir) / "assets" / sub).parent_path());
             fs::copy(shipped / sub, fs::path(dir) / "assets" / sub, fs::copy_options::recursive);
         }

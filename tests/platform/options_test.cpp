@@ -1,3 +1,4 @@
+#include "platform/app/frame_times.h"
 #include "platform/app/options.h"
 #include <gtest/gtest.h>
 
@@ -65,4 +66,23 @@ TEST(Options, LanguageCodeOverridesTheLocale) {
             EXPECT_EQ(e.what(), "--lang: '" + bad + "' is not a language code such as de-DE");
         }
     }
+}
+
+// The summary's per-frame medians: exact for short runs, bounded memory for long ones.
+TEST(FrameTimes, MedianIsExactWhileShortAndCloseOverLongRuns) {
+    rt::FrameTimes few(16);
+    for (double v : {5.0, 1.0, 4.0, 2.0}) few.add(v);
+    EXPECT_DOUBLE_EQ(few.median(), 3.0);
+    few.add(9.0);
+    EXPECT_DOUBLE_EQ(few.median(), 4.0);
+    EXPECT_DOUBLE_EQ(rt::FrameTimes().median(), 0.0);
+
+    // Two hours at 60 frames a second, slow for the first three quarters: the sample
+    // stays bounded and covers the whole run (a window of the last frames would say 2).
+    rt::FrameTimes hours(4096);
+    const int frames = 2 * 3600 * 60;
+    for (int i = 0; i < frames; ++i) hours.add(i < frames * 3 / 4 ? 10.0 : 2.0);
+    EXPECT_EQ(hours.count(), uint64_t(frames));
+    EXPECT_EQ(hours.kept(), 4096u);
+    EXPECT_DOUBLE_EQ(hours.median(), 10.0);
 }
