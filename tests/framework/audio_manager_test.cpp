@@ -26,8 +26,16 @@ std::shared_ptr<rt::AudioClip> clip(const std::string& name, double seconds = 0.
     return std::make_shared<rt::AudioClip>(name, rt::test::tone(seconds, 440));
 }
 
+// Sound assets outlive the runtime, as the shipped ones do (the asset cache owns
+// them): the manager still stops its registered sounds while the runtime shuts down.
+std::vector<std::shared_ptr<void>>& keptAssets() {
+    static std::vector<std::shared_ptr<void>> kept;
+    return kept;
+}
+
 std::shared_ptr<BasicAudioSO> asset(const std::string& name, int clips = 1, double seconds = 0.1) {
     auto a = std::make_shared<BasicAudioSO>();
+    keptAssets().push_back(a);
     a->setName(name);
     for (int i = 0; i < clips; ++i) a->_clips.push_back(clip(name + std::to_string(i), seconds));
     return a;
@@ -54,6 +62,7 @@ protected:
     void TearDown() override {
         rt::Runtime::shutdown();
         device.reset();
+        keptAssets().clear();
     }
     void tick(int n = 1) {
         for (int i = 0; i < n; ++i) rt::Runtime::current().tick();
@@ -237,6 +246,7 @@ TEST_F(AudioManagerTest, MusicLoadsOnceFromTheAudioFolderAndFades) {
     rt::writeWav(root + "/Audio/theme.wav", rt::test::tone(3.0, 220));
     setenv("JR_ASSET_DIR", root.c_str(), 1);
     auto music = std::make_shared<MusicSO>();
+    keptAssets().push_back(music);
     music->_assetName = "theme";
     music->_volume = 0.8f;
     music->play(external);
@@ -263,6 +273,7 @@ TEST_F(AudioManagerTest, MusicLoadsOnceFromTheAudioFolderAndFades) {
     EXPECT_FALSE(external->isPlaying());
 
     auto missing = std::make_shared<MusicSO>();
+    keptAssets().push_back(missing);
     missing->_assetName = "nothing";
     log.clear();
     missing->play(external);
