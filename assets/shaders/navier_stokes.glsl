@@ -43,6 +43,13 @@ const ivec2 R_ = ivec2(1, 0);
 const ivec2 T_ = ivec2(0, 1);
 const ivec2 B_ = ivec2(0, -1);
 const ivec2 C_ = ivec2(0, 0);
+// The four grid neighbours of this texel.
+void neighbours(sampler2D t, out vec4 l, out vec4 r, out vec4 tp, out vec4 b) {
+    l = at(t, L_);
+    r = at(t, R_);
+    tp = at(t, T_);
+    b = at(t, B_);
+}
 #endif
 @pass DISPLAY
 @vertex
@@ -92,35 +99,29 @@ void main() {
 void main() { fullScreen(rt_UV, rt_Position); }
 @fragment
 void main() {
-    float L = at(uVelocity, L_).x;
-    float R = at(uVelocity, R_).x;
-    float T = at(uVelocity, T_).y;
-    float B = at(uVelocity, B_).y;
-    fragColor = vec4(0.5 * (R - L + T - B), 0.0, 0.0, 1.0);
+    vec4 l, r, t, b;
+    neighbours(uVelocity, l, r, t, b);
+    fragColor = vec4(0.5 * (r.x - l.x + t.y - b.y), 0.0, 0.0, 1.0);
 }
 @pass CURL
 @vertex
 void main() { fullScreen(rt_UV, rt_Position); }
 @fragment
 void main() {
-    float L = at(uVelocity, L_).y;
-    float R = at(uVelocity, R_).y;
-    float T = at(uVelocity, T_).x;
-    float B = at(uVelocity, B_).x;
-    fragColor = vec4(0.5 * (R - L - T + B), 0.0, 0.0, 1.0);
+    vec4 l, r, t, b;
+    neighbours(uVelocity, l, r, t, b);
+    fragColor = vec4(0.5 * (r.y - l.y - t.x + b.x), 0.0, 0.0, 1.0);
 }
 @pass VORTICITY
 @vertex
 void main() { fullScreen(rt_UV, rt_Position); }
 @fragment
 void main() {
-    float L = abs(at(uCurl, L_).x);
-    float R = abs(at(uCurl, R_).x);
-    float T = abs(at(uCurl, T_).x);
-    float B = abs(at(uCurl, B_).x);
+    vec4 l, r, t, b;
+    neighbours(uCurl, l, r, t, b);
     float C = at(uCurl, C_).x;
     // Push along the gradient of |curl| turned a quarter, towards the vortex cores.
-    vec2 force = 0.5 * vec2(T - B, R - L);
+    vec2 force = 0.5 * vec2(abs(t.x) - abs(b.x), abs(r.x) - abs(l.x));
     force /= length(force) + 0.0001;
     force *= curl * C;
     force.y = -force.y;
@@ -132,23 +133,19 @@ void main() {
 void main() { fullScreen(rt_UV, rt_Position); }
 @fragment
 void main() {
-    float L = at(uPressure, L_).x;
-    float R = at(uPressure, R_).x;
-    float T = at(uPressure, T_).x;
-    float B = at(uPressure, B_).x;
+    vec4 l, r, t, b;
+    neighbours(uPressure, l, r, t, b);
     float divergence = at(uDivergence, C_).x;
-    fragColor = vec4((L + R + B + T - divergence) * 0.25, 0.0, 0.0, 1.0);
+    fragColor = vec4((l.x + r.x + b.x + t.x - divergence) * 0.25, 0.0, 0.0, 1.0);
 }
 @pass GRADIENT_SUBTRACT
 @vertex
 void main() { fullScreen(rt_UV, rt_Position); }
 @fragment
 void main() {
-    float L = at(uPressure, L_).x;
-    float R = at(uPressure, R_).x;
-    float T = at(uPressure, T_).x;
-    float B = at(uPressure, B_).x;
-    vec2 vel = at(uVelocity, C_).xy - 0.5 * vec2(R - L, T - B);
+    vec4 l, r, t, b;
+    neighbours(uPressure, l, r, t, b);
+    vec2 vel = at(uVelocity, C_).xy - 0.5 * vec2(r.x - l.x, t.x - b.x);
     fragColor = vec4(vel, 0.0, 1.0);
 }
 @pass CLEAR

@@ -2,6 +2,7 @@
 // disappear calls in order, and the popups with their closing callbacks.
 #include "framework/ui/popup_manager.h"
 #include "framework/ui/ui_manager.h"
+#include "null_runtime.h"
 #include "platform/input/scripted_input.h"
 #include "platform/log/log.h"
 #include "platform/render/graphics.h"
@@ -28,13 +29,10 @@ private:
     void note(const char* what) { gCalls->push_back(gameObject().name() + " " + what); }
 };
 
-class UIManagerTest : public ::testing::Test {
+class UIManagerTest : public NullRuntimeTest {
 protected:
     void SetUp() override {
-        rt::Log::setStderrEnabled(false);
-        rt::Graphics::useNullDevice();
-        rt::Graphics::setScreenSize(540, 960);
-        rt::Runtime::create({.fixedStep = true});
+        NullRuntimeTest::SetUp();
         gCalls = &calls;
         rt::GameObject& root = rt::GameObject::create("UI");
         root.setTag(UIManager::UI_PARENT_TAG);
@@ -55,10 +53,6 @@ protected:
         }
         manager = &rt::GameObject::create("UIManager").addComponent<UIManager>();
         tick(2);  // start shows the first screen; it did appear by the next frame
-    }
-    void TearDown() override {
-        rt::Runtime::shutdown();
-        rt::Log::setStderrEnabled(true);
     }
     static void stretch(rt::RectTransform& r) {
         r.setAnchors({0, 0}, {1, 1});
@@ -193,12 +187,10 @@ TEST_F(UIManagerTest, MissingKindFailsBeforeAnythingChanges) {
 }
 
 // Popups: a closing callback, the back button order, the scale animation.
-class PopupTest : public ::testing::Test {
+class PopupTest : public NullRuntimeTest {
 protected:
     void SetUp() override {
-        rt::Log::setStderrEnabled(false);
-        rt::Graphics::useNullDevice();
-        rt::Runtime::create({.fixedStep = true});
+        NullRuntimeTest::SetUp();
         rt::GameObject& host = rt::GameObject::create("Popups");
         host.setActive(false);
         manager = &host.addComponent<PopupManager>();
@@ -214,10 +206,6 @@ protected:
             manager->infos().push_back(info);
         }
         host.setActive(true);
-    }
-    void TearDown() override {
-        rt::Runtime::shutdown();
-        rt::Log::setStderrEnabled(true);
     }
     static void tick(int frames = 1) {
         for (int i = 0; i < frames; ++i) rt::Runtime::current().tick();

@@ -2,6 +2,7 @@
 // label of the shipped screens fits its rectangle in every language.
 #include "framework/localization/localization.h"
 #include "framework/localization/text_localization.h"
+#include "null_runtime.h"
 #include "platform/assets/assets.h"
 #include "platform/assets/document.h"
 #include "platform/device/device.h"
@@ -18,18 +19,14 @@ using namespace TolvarLib;
 
 namespace {
 
-class LocalizationContentTest : public ::testing::Test {
+class LocalizationContentTest : public NullRuntimeTest {
 protected:
     void SetUp() override {
-        rt::Log::setStderrEnabled(false);
-        rt::Graphics::useNullDevice();
-        rt::Graphics::setScreenSize(540, 960);
-        rt::Runtime::create({.fixedStep = true});
+        NullRuntimeTest::SetUp();
     }
     void TearDown() override {
-        rt::Runtime::shutdown();
+        NullRuntimeTest::TearDown();
         rt::Device::resetProfile();
-        rt::Log::setStderrEnabled(true);
     }
     static std::shared_ptr<LocalizationData> shipped() {
         return rt::Assets::load<LocalizationData>("data/localization/localization_data");

@@ -2,6 +2,7 @@
 // renderer: switching on the level events, the level label, taps on the real
 // buttons through the scripted pointer, and the widgets' placement rules.
 #include "temp_dir.h"
+#include "null_runtime.h"
 #include "framework/core/dispatcher.h"
 #include "framework/core/listener_helpers.h"
 #include "framework/data/data_so.h"
@@ -45,17 +46,10 @@ struct ScreenEventProbe : rt::Behaviour {
     }
 };
 
-class ScreensTest : public ::testing::Test {
+class ScreensTest : public NullRuntimeTest {
 protected:
     void SetUp() override {
-        rt::Log::setStderrEnabled(false);
-        rt::Graphics::useNullDevice();
-        rt::Graphics::setScreenSize(540, 960);
-        rt::Runtime::create({.fixedStep = true});
-    }
-    void TearDown() override {
-        rt::Runtime::shutdown();
-        rt::Log::setStderrEnabled(true);
+        NullRuntimeTest::SetUp();
     }
 
     // The shipped screens, their first frame run.

@@ -2,6 +2,7 @@
 // driven through the scripted input device.
 #pragma once
 #include "temp_dir.h"
+#include "null_runtime.h"
 #include "game/ui/screen_points.h"
 #include "platform/input/scripted_input.h"
 #include "platform/log/log.h"
@@ -11,21 +12,17 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-class ShippedSceneTest : public ::testing::Test {
+class ShippedSceneTest : public NullRuntimeTest {
 protected:
     void SetUp() override {
-        rt::Log::setStderrEnabled(false);
-        rt::Graphics::useNullDevice();
-        rt::Graphics::setScreenSize(540, 960);
-        rt::Runtime::create({.fixedStep = true});
+        NullRuntimeTest::SetUp();
         dir = jrtest::makeTempDir("shipped-scene");
         rt::Storage::setDataPath(dir);
     }
     void TearDown() override {
-        rt::Runtime::shutdown();
+        NullRuntimeTest::TearDown();
         rt::Storage::setDataPath("");
         std::filesystem::remove_all(dir);
-        rt::Log::setStderrEnabled(true);
     }
     static void tick(int frames = 1) {
         for (int i = 0; i < frames; ++i) rt::Runtime::current().tick();
