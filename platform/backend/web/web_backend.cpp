@@ -84,6 +84,23 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) 
     return EM_FALSE;
 }
 
+// Points the page's input and visibility events at `owner`, or detaches them all (null).
+void bindEvents(void* owner) {
+    auto touch = owner ? onTouch : nullptr;
+    auto mouse = owner ? onMouse : nullptr;
+    auto key = owner ? onKey : nullptr;
+    emscripten_set_touchstart_callback(kCanvas, owner, EM_TRUE, touch);
+    emscripten_set_touchmove_callback(kCanvas, owner, EM_TRUE, touch);
+    emscripten_set_touchend_callback(kCanvas, owner, EM_TRUE, touch);
+    emscripten_set_touchcancel_callback(kCanvas, owner, EM_TRUE, touch);
+    emscripten_set_mousedown_callback(kCanvas, owner, EM_TRUE, mouse);
+    emscripten_set_mousemove_callback(kCanvas, owner, EM_TRUE, mouse);
+    emscripten_set_mouseup_callback(kCanvas, owner, EM_TRUE, mouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, owner, EM_TRUE, key);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, owner, EM_TRUE, key);
+    emscripten_set_visibilitychange_callback(owner, EM_TRUE, owner ? onVisibility : nullptr);
+}
+
 } // namespace
 
 WebBackend::WebBackend(const BackendConfig&) {
@@ -103,31 +120,11 @@ WebBackend::WebBackend(const BackendConfig&) {
     // Extensions the renderer relies on (half-float render targets) are enabled up front.
     emscripten_webgl_enable_extension(context_, "EXT_color_buffer_float");
 
-    emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, onTouch);
-    emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, onTouch);
-    emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, onTouch);
-    emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, onTouch);
-    emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, onMouse);
-    emscripten_set_mousemove_callback(kCanvas, this, EM_TRUE, onMouse);
-    emscripten_set_mouseup_callback(kCanvas, this, EM_TRUE, onMouse);
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
-    emscripten_set_visibilitychange_callback(this, EM_TRUE, onVisibility);
+    bindEvents(this);
 }
 
 WebBackend::~WebBackend() {
-    for (const char* target : {kCanvas}) {
-        emscripten_set_touchstart_callback(target, nullptr, EM_TRUE, nullptr);
-        emscripten_set_touchmove_callback(target, nullptr, EM_TRUE, nullptr);
-        emscripten_set_touchend_callback(target, nullptr, EM_TRUE, nullptr);
-        emscripten_set_touchcancel_callback(target, nullptr, EM_TRUE, nullptr);
-        emscripten_set_mousedown_callback(target, nullptr, EM_TRUE, nullptr);
-        emscripten_set_mousemove_callback(target, nullptr, EM_TRUE, nullptr);
-        emscripten_set_mouseup_callback(target, nullptr, EM_TRUE, nullptr);
-    }
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
+    bindEvents(nullptr);
     if (context_ > 0) emscripten_webgl_destroy_context(context_);
 }
 
