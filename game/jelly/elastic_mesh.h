@@ -128,9 +128,10 @@ public:
 
 private:
     friend class ElasticVertex;
+    // Both write the live mesh's streams (count_ points) in place.
     template <bool Uniform>
-    void stepVertices(float dt);
-    void recalculateNormals();
+    void stepVertices(float dt, float* positions);
+    void recalculateNormals(const float* positions, float* normals);
     void setVertexState(int i, float stateIndex);
     const JellyParametersSO& params() const;
 
@@ -172,11 +173,10 @@ private:
     };
     CurveTable springDampTable_, leanTable_;
 
-    // Output of the frame step in the live mesh's layout: stride_ normals and
-    // stride_ + 1 positions (the normals pass reads each position as 4 floats).
-    std::vector<rt::Vector3> positions_, normals_;
-    // Per triangle corner, its vertex's offset in the positions' floats.
+    // Per triangle corner, its vertex's offset in the positions' floats; the
+    // last lastVertexFaces_ triangles are those on the last vertex.
     std::vector<uint32_t> cornerOffsets_;
+    size_t lastVertexFaces_ = 0;
     // Face normals as 4 floats (one spare face that stays zero) and, per vertex,
     // the offsets of the faces around it in those floats.
     std::vector<float> faceNormals_;
