@@ -162,7 +162,7 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
     // Every array runs on to whole blocks of four; the spare vertices stay at zero.
     const size_t stride = size_t(stride_);
     for (auto* v : {&cx_, &cy_, &cz_, &wx_, &wy_, &wz_, &vx_, &vy_, &vz_, &ox_, &oy_, &oz_, &spring_, &damp_,
-                    &stateIndex_})
+                    &stateIndex_, &stepSpring_, &stepKeep_})
         v->assign(stride, 0.0f);
     sx_.assign(stride * size_t(shapes), 0);
     sy_.assign(stride * size_t(shapes), 0);
@@ -469,8 +469,12 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
     const float* __restrict by = sy_.data() + b;
     const float* __restrict bz = sz_.data() + b;
 
-    // One pass: target, distance, spring and damper from the tables, then
-    // speed += d k dt; speed -= speed c; position += speed dt.
+    // Two passes. The first finds each target, its distance and the spring
+    // and damper there (a long chain of dependent steps through the tables, kept
+    // short in instructions so many blocks are in flight at once); the second
+    // moves: speed += d k dt; speed -= speed c; position += speed dt.
+    float* __restrict kdt = stepSpring_.data();
+    float* __restrict keep = stepKeep_.data();
     for (size_t i = 0; i < n; i += 4) {
         F4 tx, ty, tz;
         if constexpr (Uniform) {
@@ -482,15 +486,17 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
         } else {
             tx = load4(wx + i), ty = load4(wy + i), tz = load4(wz + i);
         }
+        const F4 dx = tx - load4(px + i), dy = ty - load4(py + i), dz = tz - load4(pz + i);
+        const TableView::Values curves = springDampAt(sqrt4(dx * dx + dy * dy + dz * dz));
+        store4(kdt + i, curves.a * (load4(spring + i) * step));
+        store4(keep + i, 1.0f - curves.b * load4(damp + i));
+    }
+    for (size_t i = 0; i < n; i += 4) {
         const F4 cx = load4(px + i), cy = load4(py + i), cz = load4(pz + i);
-        const F4 dx = tx - cx, dy = ty - cy, dz = tz - cz;
-        const F4 e = sqrt4(dx * dx + dy * dy + dz * dz);
-        const TableView::Values curves = springDampAt(e);
-        // Grouped so the factors that do not wait for the tables are ready first.
-        const F4 k = curves.a * (load4(spring + i) * step);
-        const F4 keep = 1.0f - curves.b * load4(damp + i);
-        const F4 sx = (load4(vx + i) + dx * k) * keep, sy = (load4(vy + i) + dy * k) * keep,
-                 sz = (load4(vz + i) + dz * k) * keep;
+        const F4 k = load4(kdt + i), c = load4(keep + i);
+        const F4 sx = (load4(vx + i) + (load4(wx + i) - cx) * k) * c;
+        const F4 sy = (load4(vy + i) + (load4(wy + i) - cy) * k) * c;
+        const F4 sz = (load4(vz + i) + (load4(wz + i) - cz) * k) * c;
         store4(vx + i, sx), store4(vy + i, sy), store4(vz + i, sz);
         const F4 qx = cx + sx * step, qy = cy + sy * step, qz = cz + sz * step;
         store4(px + i, qx), store4(py + i, qy), store4(pz + i, qz);

@@ -153,6 +153,8 @@ private:
     std::vector<float> ox_, oy_, oz_;  // custom offset
     std::vector<float> spring_, damp_;
     std::vector<float> stateIndex_;
+    // Between the frame step's two passes: k dt and 1 - c.
+    std::vector<float> stepSpring_, stepKeep_;
     // Per shape s, entries [s * stride_, s * stride_ + count_).
     std::vector<float> sx_, sy_, sz_;
     std::vector<rt::Vector3> stateNormals_;
