@@ -247,7 +247,7 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
     faceOffsets_.assign(stride * size_t(facesPerVertex_), uint32_t(4 * faces));
     for (size_t i = 0; i < size_t(n); ++i)
         std::copy(around[i].begin(), around[i].end(), faceOffsets_.begin() + std::ptrdiff_t(i * size_t(facesPerVertex_)));
-    faceNormals_.assign(4 * (faces + 1), 0);
+    faceNormals_.assign(faces + 1, Float4{});
     springDampTable_.baked = leanTable_.baked = false;
 }
 
@@ -377,7 +377,6 @@ struct TableView {
 template <size_t Width>
 void sumFaceNormals(const float* __restrict face, const uint32_t* __restrict around, size_t width,
                     float* __restrict nrm, size_t count) {
-    static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16, "face normals are read as aligned blocks");
     if constexpr (Width > 0) width = Width;
     float spare[12];
     for (size_t i = 0; i < count; i += 4) {
@@ -513,7 +512,7 @@ void ElasticMesh::recalculateNormals(const float* __restrict pos, float* __restr
     // read as 4 floats: the fourth (the next vertex's x) is carried along and
     // never used; the faces on the last vertex read 3.
     const uint32_t* __restrict corner = cornerOffsets_.data();
-    float* __restrict face = faceNormals_.data();
+    float* __restrict face = faceNormals_.data()->v;
     const size_t faces = cornerOffsets_.size() / 3, inner = faces - lastVertexFaces_;
     // u x v = (u * v.yzx - u.yzx * v).yzx; the last turn is left to the gather.
     const auto faceNormal = [](F4 pa, F4 pb, F4 pc) {

@@ -179,9 +179,12 @@ private:
     // last lastVertexFaces_ triangles are those on the last vertex.
     std::vector<uint32_t> cornerOffsets_;
     size_t lastVertexFaces_ = 0;
-    // Face normals as 4 floats (one spare face that stays zero) and, per vertex,
+    // Face normals as aligned blocks of 4 floats (one spare face that stays zero) and, per vertex,
     // the offsets of the faces around it in those floats.
-    std::vector<float> faceNormals_;
+    struct alignas(16) Float4 {
+        float v[4];
+    };
+    std::vector<Float4> faceNormals_;
     std::vector<uint32_t> faceOffsets_;
     int facesPerVertex_ = 0;
 
