@@ -53,7 +53,7 @@ in float vFog;
 void main() {
     vec3 n = normalize(vNormal);
     vec3 v = normalize(vView);
-    vec4 albedo = _Color * texture(_MainTex, vUV) * vColor;
+    vec4 albedo = _Color * rt_mainTex(vUV) * vColor;
     vec3 h = normalize(rt_LightDirection.xyz + v);
     float spec = pow(max(dot(n, h), 0.0), _Glossiness) * step(0.0, dot(n, rt_LightDirection.xyz));
     float fresnel = pow(1.0 - max(dot(n, v), 0.0), _RimPower);

@@ -29,6 +29,6 @@ in vec2 vUV;
 in vec4 vTint;
 in float vFog;
 void main() {
-    vec4 albedo = _Color * texture(_MainTex, vUV) * vTint;
+    vec4 albedo = _Color * rt_mainTex(vUV) * vTint;
     fragColor = vec4(mix(rt_FogColor.rgb, albedo.rgb, vFog), albedo.a);
 }

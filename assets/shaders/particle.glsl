@@ -23,6 +23,6 @@ in vec4 vColor;
 void main() {
     float r = length(vUV - 0.5) * 2.0;
     float spot = _Soft > 0.5 ? clamp(1.0 - r * r, 0.0, 1.0) : 1.0;
-    vec4 c = vColor * _Color * texture(_MainTex, vUV);
+    vec4 c = vColor * _Color * rt_mainTex(vUV);
     fragColor = vec4(c.rgb, c.a * spot);
 }

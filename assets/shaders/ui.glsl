@@ -20,5 +20,5 @@ void main() {
 in vec2 vUV;
 in vec4 vColor;
 void main() {
-    fragColor = texture(_MainTex, vUV) * vColor;
+    fragColor = rt_mainTex(vUV) * vColor;
 }

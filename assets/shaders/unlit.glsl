@@ -26,6 +26,6 @@ in vec2 vUV;
 in vec4 vColor;
 in float vFog;
 void main() {
-    vec4 c = _Color * texture(_MainTex, vUV) * vColor;
+    vec4 c = _Color * rt_mainTex(vUV) * vColor;
     fragColor = vec4(mix(rt_FogColor.rgb, c.rgb, vFog), c.a);
 }

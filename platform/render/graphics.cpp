@@ -127,6 +127,17 @@ UniformTable cameraTable(const Graphics::DrawContext& ctx) {
     return t;
 }
 
+// Whether the texture a draw binds as _MainTex is the white default (looked up
+// as the device does: material, globals, then the shader's defaults).
+bool whiteMainTex(const Shader& shader, const UniformTable& material) {
+    const int id = ids().mainTex;
+    if (!shader.property(id)) return false;
+    const UniformValue* v = material.find(id);
+    if (!v) v = S().globals.find(id);
+    if (!v) v = shader.defaults().find(id);
+    return v && v->textureRef == Texture2D::white();
+}
+
 void submitWith(Mesh& mesh, int submesh, const Matrix4x4& model, Material& material, int pass,
                 const UniformTable& camera) {
     State& s = S();
@@ -146,8 +157,9 @@ void submitWith(Mesh& mesh, int submesh, const Matrix4x4& model, Material& mater
     for (auto& [k, v] : s.globals)
         if (v.type == UniformType::Texture) v.texture = v.textureRef ? v.textureRef->gpuTexture() : 0;
 
+    UniformTable& properties = material.propertiesForDraw();
     DrawCommand c;
-    c.program = s.counting ? shader.countingProgram(pass) : shader.program(pass);
+    c.program = s.counting ? shader.countingProgram(pass) : shader.program(pass, whiteMainTex(shader, properties));
     c.mesh = mesh.gpuMesh();
     c.firstIndex = first;
     c.indexCount = count;
@@ -158,7 +170,7 @@ void submitWith(Mesh& mesh, int submesh, const Matrix4x4& model, Material& mater
     }
     c.tables[0] = &object;
     c.tables[1] = &camera;
-    c.tables[2] = &material.propertiesForDraw();
+    c.tables[2] = &properties;
     c.tables[3] = &s.globals;
     c.tables[4] = &shader.defaultsForDraw();
     if (s.device->isNull()) c.label = shader.name() + "/" + shader.pass(pass).name + " " + mesh.name;

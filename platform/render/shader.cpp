@@ -27,7 +27,18 @@ uniform vec4 rt_FogColor;
 uniform vec4 rt_FogParams;
 uniform vec4 rt_Time;
 uniform vec4 rt_ScreenParams;
+#ifdef RT_WHITE_MAINTEX
+#define rt_mainTex(uv) vec4(1.0)
+#else
+#define rt_mainTex(uv) texture(_MainTex, uv)
+#endif
 )";
+
+// The source with a #define after its #version line.
+std::string withDefine(const std::string& source, const char* name) {
+    size_t line = source.find('\n') + 1;
+    return source.substr(0, line) + "#define " + name + " 1\n" + source.substr(line);
+}
 
 std::string readFile(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -268,6 +279,7 @@ std::shared_ptr<Shader> Shader::parse(const std::string& text, const std::string
         sh->passes_.push_back(std::move(sp));
     }
     sh->compiled_.resize(sh->passes_.size());
+    sh->white_.resize(sh->passes_.size());
     sh->counting_.resize(sh->passes_.size());
     return sh;
 }
@@ -320,8 +332,11 @@ const ShaderProperty* Shader::property(int id) const {
     return nullptr;
 }
 
-GpuHandle Shader::program(int index) {
+GpuHandle Shader::program(int index, bool whiteMainTex) {
     const ShaderPass& p = pass(index);
+    if (whiteMainTex)
+        return compiledOnDevice(white_[size_t(index)], p.name + " (white)", withDefine(p.vertexSource, "RT_WHITE_MAINTEX"),
+                                withDefine(p.fragmentSource, "RT_WHITE_MAINTEX"));
     return compiledOnDevice(compiled_[size_t(index)], p.name, p.vertexSource, p.fragmentSource);
 }
 
@@ -348,7 +363,7 @@ UniformTable& Shader::defaultsForDraw() {
 
 Shader::~Shader() {
     RenderDevice& dev = Graphics::device();
-    for (const auto* list : {&compiled_, &counting_})
+    for (const auto* list : {&compiled_, &white_, &counting_})
         for (const Compiled& c : *list)
             if (c.program && c.device == dev.id()) dev.destroyProgram(c.program);
 }

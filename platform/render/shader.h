@@ -13,6 +13,8 @@
 // Every stage gets "#version 300 es", precision, the built-in uniforms (rt_*) and
 // in the vertex stage the inputs rt_Position, rt_Normal, rt_UV, rt_Color.
 // Vertex stages write gl_Position; fragment stages write `out vec4 fragColor`.
+// rt_mainTex(uv) samples _MainTex; a draw whose _MainTex is the white default
+// runs a build of the pass where it is white without a sample.
 #pragma once
 #include "platform/render/render_device.h"
 #include <map>
@@ -72,7 +74,9 @@ public:
     UniformTable& defaultsForDraw();  // texture handles refreshed for the current device
 
     // The compiled program of a pass on the current device (compiled on first use).
-    GpuHandle program(int pass);
+    // With `whiteMainTex` (the draw's _MainTex is the white default) the pass is
+    // built with RT_WHITE_MAINTEX, so rt_mainTex reads white without sampling.
+    GpuHandle program(int pass, bool whiteMainTex = false);
     // The pass with its fragment stage replaced by a constant 1/255 red, for
     // counting the fragments each pixel is shaded with.
     GpuHandle countingProgram(int pass);
@@ -89,7 +93,7 @@ private:
         GpuHandle program = 0;
         uint64_t device = 0;
     };
-    std::vector<Compiled> compiled_, counting_;
+    std::vector<Compiled> compiled_, white_, counting_;
     GpuHandle compiledOnDevice(Compiled& c, const std::string& label, const std::string& vertex,
                                const std::string& fragment);
 };
