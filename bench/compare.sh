@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Measures one benchmark of two builds side by side: each is built in its own
-# folder, then the two run in turn on one pinned core, so both see the same
-# machine state. Prints, per benchmark, the ratio B/A of real time over the
-# paired runs (min, median, max): below 1 means B is faster.
+# folder, then the two run in turn on the same pinned cores (--core: one core or a
+# taskset list such as 9,10), so both see the same machine state. Prints, per
+# benchmark, the ratio B/A of real time over the paired runs (min, median,
+# max): below 1 means B is faster.
 #
 #   bench/compare.sh [--runs N] [--core C] [--flags-a F] [--flags-b F] REV_A REV_B BENCH [ARGS...]
 #

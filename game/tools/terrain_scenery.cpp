@@ -40,8 +40,13 @@ std::shared_ptr<rt::Material> TerrainScenery::terrainMaterialOf(const ColorPalet
 }
 
 void TerrainScenery::start() {
+    if (_palette) placeOnPlan(_palette);
+}
+
+void TerrainScenery::placeOnPlan(std::shared_ptr<ColorPalette> palette, int levelIndex) {
+    _palette = std::move(palette);
     if (!_palette) return;
-    place({rt::Bounds(_planCenter, _planSize)}, 0, terrainMaterialOf(*_palette));
+    place({rt::Bounds(_planCenter, _planSize)}, levelIndex, terrainMaterialOf(*_palette));
     if (_palette->skyboxMaterial()) rt::RenderSettings::skybox = _palette->skyboxMaterial();
     rt::RenderSettings::fogColor = _palette->fogColor();
 }

@@ -4,9 +4,10 @@
 // road) and hills elsewhere, picked and turned by the level's index, coloured
 // by the palette's terrain material. All tiles sit at one base height and their
 // height maps fall to 0 at the edges, so neighbours meet without steps.
-// With a designer-set _palette (a scene without a level, the menu) it lays the
-// tiles at start around the ground plan _planCenter/_planSize, and takes the
-// palette's sky and fog colour.
+// With a designer-set _palette (a scene without a level) it lays the tiles at
+// start around the ground plan _planCenter/_planSize, and takes the palette's
+// sky and fog colour; placeOnPlan does the same with a palette chosen later
+// (the menu's, from the level about to be played).
 #pragma once
 #include "framework/core/event.h"
 #include "game/race/color_palette.h"
@@ -28,6 +29,10 @@ public:
     // Places the tiles around the given ground plan (world bounds of the track's
     // pieces); replaces tiles placed before.
     void place(const std::vector<rt::Bounds>& track, int levelIndex, std::shared_ptr<rt::Material> material);
+    // Lays the tiles around the designer's ground plan in the palette's terrain colour, and sets its sky and fog.
+    // The level index picks and turns the tiles, as in that level's race.
+    void placeOnPlan(std::shared_ptr<ColorPalette> palette, int levelIndex = 0);
+    const std::shared_ptr<ColorPalette>& palette() const { return _palette; }
     const std::vector<rt::Ref<rt::GameObject>>& tiles() const { return _tiles; }
 
     // Designer data, for set-up in code.

@@ -22,7 +22,14 @@ void UIProgressBar::place(float playerDistance, float enemyDistance, float roadL
     const float e = rt::mathf::lerp(_lerp.x, _lerp.y, enemyDistance / roadLength);
     const float p = rt::mathf::lerp(_lerp.x, _lerp.y, playerDistance / roadLength);
     if (auto* marker = _playerProgress.get()) marker->rectTransform().setAnchors({p, 0}, {p, 1});
-    if (auto* mask = _playerProgressMask.get()) mask->setFillAmount(p);
+    if (auto* mask = _playerProgressMask.get()) {
+        mask->setFillAmount(p);
+        // A sliced mask (rounded ends) is not cropped: its right edge follows the player instead.
+        if (mask->type() != rt::ImageType::Filled) {
+            rt::RectTransform& r = mask->rectTransform();
+            r.setAnchors(r.anchorMin(), {p, r.anchorMax().y});
+        }
+    }
     if (auto* marker = _enemyProgress.get()) marker->rectTransform().setAnchors({e, 0}, {e, 1});
 }
 

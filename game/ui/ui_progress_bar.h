@@ -1,6 +1,7 @@
 // The race progress bar: markers for the player's and the enemy's jelly slide
 // along the bar in proportion to the distance each has covered, and a mask
-// fills behind the player. Reads the level generator's jellies every frame;
+// fills behind the player: a Filled mask by its fill amount, any other (a
+// sliced rounded bar) by its right anchor, so its rounded ends keep their shape. Reads the level generator's jellies every frame;
 // before a level is built it shows nothing new.
 #pragma once
 #include "platform/math/vector.h"

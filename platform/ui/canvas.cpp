@@ -2,6 +2,7 @@
 #include "platform/assets/type_registry.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/ui_system.h"
+#include <algorithm>
 #include <cmath>
 
 namespace rt {
@@ -9,16 +10,18 @@ namespace rt {
 RT_REGISTER_COMPONENT(Canvas)
 RT_REGISTER_COMPONENT(CanvasGroup)
 
-float Canvas::scaleFor(Vector2 screen, Vector2 reference, float match) {
+float Canvas::scaleFor(Vector2 screen, Vector2 reference, float match, ScreenMatchMode mode) {
     if (reference.x <= 0 || reference.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
-    float lw = std::log2(screen.x / reference.x), lh = std::log2(screen.y / reference.y);
-    return std::exp2(mathf::lerp(lw, lh, match));
+    const float w = screen.x / reference.x, h = screen.y / reference.y;
+    if (mode == ScreenMatchMode::Expand) return std::min(w, h);
+    if (mode == ScreenMatchMode::Shrink) return std::max(w, h);
+    return std::exp2(mathf::lerp(std::log2(w), std::log2(h), match));
 }
 
 float Canvas::scaleFactor() const {
     if (_uiScaleMode == CanvasScaleMode::ConstantPixelSize) return _scaleFactor > 0 ? _scaleFactor : 1;
     Vector2 screen = screen_.x > 0 ? screen_ : (Runtime::exists() ? UiSystem::current().screenSize() : Vector2{});
-    return scaleFor(screen, _referenceResolution, _matchWidthOrHeight);
+    return scaleFor(screen, _referenceResolution, _matchWidthOrHeight, _screenMatchMode);
 }
 
 bool Canvas::isRootCanvas() const {

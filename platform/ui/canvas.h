@@ -2,9 +2,12 @@
 // every camera, lower sortingOrder first (ties: the canvas enabled first).
 // Its rectangle covers the screen in canvas units: with ScaleWithScreenSize
 // the reference resolution (1080x1920 portrait) is scaled to the screen by
+// the screen match mode: MatchWidthOrHeight (the default) by
 // scale = 2^lerp(log2(screenW/refW), log2(screenH/refH), matchWidthOrHeight),
-// so 0 matches the width (the default: portrait layouts are drawn against the
-// width), 1 the height, and values between blend the two. A canvas inside
+// so 0 matches the width, 1 the height, and values between blend the two;
+// Expand by the smaller of the two ratios, so the whole reference area stays
+// on screen (a wide tablet gets room at the sides, a tall phone above and
+// below); Shrink by the larger, so the reference area covers the screen. A canvas inside
 // another canvas is laid out like any rectangle; it draws (and takes the
 // pointer) with its parent, in hierarchy order, unless overrideSorting is set:
 // then it sorts among all canvases by its own sortingOrder.
@@ -15,9 +18,11 @@
 namespace rt {
 
 enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
 
 } // namespace rt
 RT_ENUM_NAMES(rt::CanvasScaleMode, "ConstantPixelSize", "ScaleWithScreenSize")
+RT_ENUM_NAMES(rt::ScreenMatchMode, "MatchWidthOrHeight", "Expand", "Shrink")
 namespace rt {
 
 class Canvas final : public Component {
@@ -31,12 +36,15 @@ public:
     void setScaleMode(CanvasScaleMode m) { _uiScaleMode = m; RectTransform::invalidateLayout(); }
     Vector2 referenceResolution() const { return _referenceResolution; }
     void setReferenceResolution(Vector2 r) { _referenceResolution = r; RectTransform::invalidateLayout(); }
+    ScreenMatchMode screenMatchMode() const { return _screenMatchMode; }
+    void setScreenMatchMode(ScreenMatchMode m) { _screenMatchMode = m; RectTransform::invalidateLayout(); }
     float matchWidthOrHeight() const { return _matchWidthOrHeight; }
     void setMatchWidthOrHeight(float m) { _matchWidthOrHeight = m; RectTransform::invalidateLayout(); }
     // Constant-pixel-size scale; the computed factor with ScaleWithScreenSize.
     float scaleFactor() const;
     void setScaleFactor(float s) { _scaleFactor = s; RectTransform::invalidateLayout(); }
-    static float scaleFor(Vector2 screen, Vector2 reference, float match);
+    static float scaleFor(Vector2 screen, Vector2 reference, float match,
+                          ScreenMatchMode mode = ScreenMatchMode::MatchWidthOrHeight);
 
     bool isRootCanvas() const;
     // Drawn as its own batch in the canvas order: a root canvas, or a nested one with overrideSorting.
@@ -55,7 +63,8 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-    FIELDS(_sortingOrder, _overrideSorting, _uiScaleMode, _referenceResolution, _matchWidthOrHeight, _scaleFactor)
+    FIELDS(_sortingOrder, _overrideSorting, _uiScaleMode, _referenceResolution, _screenMatchMode, _matchWidthOrHeight,
+           _scaleFactor)
 
 private:
     friend class UiSystem;
@@ -63,6 +72,7 @@ private:
     bool _overrideSorting = false;
     CanvasScaleMode _uiScaleMode = CanvasScaleMode::ScaleWithScreenSize;
     Vector2 _referenceResolution{1080, 1920};
+    ScreenMatchMode _screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     float _matchWidthOrHeight = 0;
     float _scaleFactor = 1;
     Vector2 screen_{0, 0};

@@ -242,6 +242,8 @@ TEST_F(ScreensTest, ProgressBarPlacesMarkersAndMaskAlongItsRange) {
     };
     rt::Image& player = image("Player");
     rt::Image& mask = image("Mask");
+    mask.setType(rt::ImageType::Filled);
+    const rt::Vector2 maskAnchor = mask.rectTransform().anchorMax();
     rt::Image& enemy = image("Enemy");
     auto& bar = root.addComponent<UIProgressBar>();
     bar.setup(&player, &mask, &enemy, {0.1f, 0.9f});
@@ -261,6 +263,14 @@ TEST_F(ScreensTest, ProgressBarPlacesMarkersAndMaskAlongItsRange) {
     // No level generator: the frame leaves the bar as it is.
     tick(2);
     EXPECT_NEAR(mask.fillAmount(), 0.9f, 1e-5f);
+    // A sliced mask keeps its rounded ends whole: its right edge follows the player, its left stays.
+    EXPECT_EQ(mask.rectTransform().anchorMax(), maskAnchor);  // a Filled mask is cropped, not moved
+    mask.setType(rt::ImageType::Sliced);
+    mask.rectTransform().setAnchors({0, 0}, {1, 1});
+    bar.place(50, 0, 100);
+    EXPECT_EQ(mask.rectTransform().anchorMin(), rt::Vector2(0, 0));
+    EXPECT_NEAR(mask.rectTransform().anchorMax().x, 0.5f, 1e-5f);
+    EXPECT_EQ(mask.rectTransform().anchorMax().y, 1);
 }
 
 TEST_F(ScreensTest, LevelProgressFillsAtItsSpeedAndDropsAtOnce) {

@@ -6,6 +6,7 @@
 #include "framework/scenes/scene_manager.h"
 #include "framework/scenes/transition_agent.h"
 #include "game/app/application_initializer.h"
+#include "game/ui/menu_backdrop.h"
 #include "game/ui/screen_points.h"
 #include "game/ui/ui_settings.h"
 #include "framework/audio/audio_manager.h"
@@ -13,6 +14,7 @@
 #include "platform/audio/audio_device.h"
 #include "platform/input/scripted_input.h"
 #include "platform/render/graphics.h"
+#include "platform/render/render_settings.h"
 #include "platform/assets/assets.h"
 #include "platform/device/analytics_client.h"
 #include "platform/device/social_client.h"
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace TolvarLib;
 namespace fs = std::filesystem;
@@ -42,9 +45,9 @@ protected:
         fs::create_directories(fs::path(dir) / "data");
         fs::copy(shipped / "data", fs::path(dir) / "assets" / "data", fs::copy_options::recursive);
         fs::copy(shipped / "localization", fs::path(dir) / "assets" / "localization", fs::copy_options::recursive);
-        // The menu's sounds, screens, scenery and jelly.
-        for (const char* sub : {"templates/audio", "templates/ui", "audio", "sounds", "Audio", "materials", "shaders",
-                                "terrain", "templates/terrain", "meshes/terrain", "meshes/jelly"}) {
+        // The menu's sounds, screens, scenery, jelly, and the levels its backdrop takes its look from.
+        for (const char* sub : {"templates", "audio", "sounds", "Audio", "materials", "shaders", "terrain", "meshes",
+                                "Skins"}) {
             fs::create_directories((fs::path(dir) / "assets" / sub).parent_path());
             fs::copy(shipped / sub, fs::path(dir) / "assets" / sub, fs::copy_options::recursive);
         }
@@ -208,6 +211,62 @@ TEST_F(MenuSceneTest, AnOlderSaveMigratesOnceToTheBuildVersion) {
         EXPECT_EQ(rt::Json::parse(NrbfString::unwrap(rt::Storage::readAllBytes(saves + "DataSO_0.sdata")))["version"],
                   100000);
     }
+}
+
+// The menu shows the level about to be played as its race looks: that level's
+// terrain colour, sky and fog, and a pedestal of its road and border.
+TEST_F(MenuSceneTest, TheBackdropTakesTheLookOfTheLevelAboutToBePlayed) {
+    const struct {
+        int savedLevel;
+        const char* palette;
+    } cases[] = {{10, "data/palettes/night"}, {2, "data/palettes/sunset"}, {26, "data/palettes/sunset"}};  // 24 levels, then round
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.savedLevel);
+        rt::Runtime::shutdown();
+        rt::Runtime::create({.fixedStep = true});
+        rt::Assets::setRoot((fs::path(dir) / "assets").string());
+        launch(c.savedLevel);
+        auto palette = rt::Assets::load<ColorPalette>(c.palette);
+        auto* backdrop = rt::findObjectOfType<MenuBackdrop>();
+        ASSERT_NE(backdrop, nullptr);
+        ASSERT_NE(backdrop->levelToPlay(), nullptr);
+        EXPECT_EQ(backdrop->levelToPlay()->colorPallete(), palette);
+        EXPECT_EQ(backdrop->_scenery->palette(), palette);
+        EXPECT_FALSE(backdrop->_scenery->tiles().empty());
+        EXPECT_EQ(rt::RenderSettings::fogColor, palette->fogColor());
+        EXPECT_EQ(rt::RenderSettings::skybox, palette->skyboxMaterial());
+        rt::MeshRenderer* pedestal = backdrop->_pedestal.get();
+        ASSERT_NE(pedestal, nullptr);
+        EXPECT_EQ(pedestal->sharedMaterials(), palette->groundMaterials());
+        ASSERT_NE(pedestal->getComponent<rt::MeshFilter>()->sharedMesh(), nullptr);
+        EXPECT_EQ(pedestal->getComponent<rt::MeshFilter>()->sharedMesh()->subMeshCount(), 2);
+    }
+}
+
+// The menu picks the level as the race does, from the same list.
+TEST_F(MenuSceneTest, TheBackdropListsTheRacesLevels) {
+    std::function<const rt::Json*(const rt::Json&, const std::string&)> levelsOf =
+        [&](const rt::Json& object, const std::string& type) -> const rt::Json* {
+        if (object.contains("components"))
+            for (const auto& c : object["components"])
+                if (c.at("type") == type) return &c.at("fields").at("_levels");
+        if (object.contains("children"))
+            for (const auto& child : object["children"])
+                if (const rt::Json* found = levelsOf(child, type)) return found;
+        return nullptr;
+    };
+    auto scene = [](const char* name) {
+        std::ifstream in(fs::path(JR_SOURCE_DIR) / "assets" / "scenes" / name);
+        return rt::Json::parse(in);
+    };
+    const rt::Json menu = scene("MainMenuScene.json"), race = scene("GameScene.json");
+    const rt::Json *menuLevels = nullptr, *raceLevels = nullptr;
+    for (const auto& o : menu["objects"]) menuLevels = menuLevels ? menuLevels : levelsOf(o, "MenuBackdrop");
+    for (const auto& o : race["objects"]) raceLevels = raceLevels ? raceLevels : levelsOf(o, "GameDataManager");
+    ASSERT_NE(menuLevels, nullptr);
+    ASSERT_NE(raceLevels, nullptr);
+    EXPECT_FALSE(raceLevels->empty());
+    EXPECT_EQ(*menuLevels, *raceLevels);
 }
 
 } // namespace

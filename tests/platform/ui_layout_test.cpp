@@ -114,12 +114,16 @@ struct ScaleCase {
     int width, height;
     float match;
     float scale;
+    ScreenMatchMode mode = ScreenMatchMode::MatchWidthOrHeight;
 };
 
 TEST_F(UiLayoutTest, CanvasScalesTheReferenceResolutionToTheScreen) {
     const ScaleCase cases[] = {
         {540, 960, 0, 0.5f},   {540, 960, 1, 0.5f},  {1080, 1080, 0, 1},
         {1080, 1080, 1, 0.5625f}, {1080, 1080, 0.5f, 0.75f}, {720, 1920, 0.5f, std::sqrt(720.0f / 1080.0f)},
+        // Expand keeps the whole reference area on a 3:4 tablet and on a tall phone; Shrink fills the screen with it.
+        {1536, 2048, 0, 2048.0f / 1920.0f, ScreenMatchMode::Expand}, {1080, 2400, 1, 1, ScreenMatchMode::Expand},
+        {1536, 2048, 1, 1536.0f / 1080.0f, ScreenMatchMode::Shrink},
     };
     GameObject& root = GameObject::create("Canvas");
     Canvas& canvas = root.addComponent<Canvas>();
@@ -131,9 +135,11 @@ TEST_F(UiLayoutTest, CanvasScalesTheReferenceResolutionToTheScreen) {
     r.setSizeDelta({108, 192});
     r.setAnchoredPosition({108, 0});
     for (const ScaleCase& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " match " + std::to_string(c.match));
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " match " + std::to_string(c.match) +
+                     " mode " + std::to_string(int(c.mode)));
         Graphics::setScreenSize(c.width, c.height);
         canvas.setMatchWidthOrHeight(c.match);
+        canvas.setScreenMatchMode(c.mode);
         Runtime::current().tick();
         EXPECT_NEAR(canvas.scaleFactor(), c.scale, 1e-4f);
         Rect cr = canvas.rectTransform().rect();

@@ -17,6 +17,7 @@
 #include "platform/render/render_settings.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/game_object.h"
+#include "platform/ui/rect_transform.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <memory>
@@ -186,5 +187,75 @@ TEST_P(LongLanguageScreensTest, EveryScreenFitsItsTexts) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, LongLanguageScreensTest, ::testing::Values("de-DE", "ru-RU", "hu-HU"),
                          [](const auto& info) { return std::string(info.param).substr(0, 2); });
+
+// The phone sizes and the 3:4 tablet: the canvas keeps its whole 1080x1920
+// layout on screen, so the start screen's title stays in the sky at the top and
+// "TAP TO START" low, clear of the gates and the jellies, and every panel fits.
+class ScreenSizesTest : public ScreensRenderTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    std::pair<int, int> surfaceSize() const override { return GetParam(); }
+    // The object's rectangle on screen, as fractions of the screen (y from the bottom).
+    static Rect onScreen(const std::string& name) {
+        GameObject* object = nullptr;
+        for (RectTransform* r : findObjectsOfType<RectTransform>())
+            if (r->gameObject().name() == name && r->gameObject().activeInHierarchy()) object = &r->gameObject();
+        EXPECT_NE(object, nullptr) << name;
+        if (!object) return {};
+        Rect r = object->getComponent<RectTransform>()->screenRect();
+        const float w = float(Graphics::screenWidth()), h = float(Graphics::screenHeight());
+        return {r.x / w, r.y / h, r.width / w, r.height / h};
+    }
+    static void expectInside(const std::string& name) {
+        Rect r = onScreen(name);
+        EXPECT_GE(r.x, 0) << name;
+        EXPECT_GE(r.y, 0) << name;
+        EXPECT_LE(r.x + r.width, 1.0001f) << name;
+        EXPECT_LE(r.y + r.height, 1.0001f) << name;
+    }
+};
+
+TEST_P(ScreenSizesTest, EveryScreenKeepsItsLayoutOnScreen) {
+    const auto [w, h] = GetParam();
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    const float scale = float(w) / 540.0f < float(h) / 960.0f ? float(w) / 540.0f : float(h) / 960.0f;
+    send(Events::LEVEL_LOADED);
+    frame("warmup");
+    std::vector<uint8_t> start = frame("race_start_" + size);
+    for (const char* name : {"Title", "TapToStartPill", "SettingsButton"}) expectInside(name);
+    EXPECT_GT(onScreen("Title").y, 0.75f);          // at the top, over the sky
+    EXPECT_LT(onScreen("TapToStartPill").y, 0.3f);  // under the jellies
+    EXPECT_GT(whitePixels(start, screenPointOf("TapToStart"), Vector2(150, 25) * scale), int(300 * scale * scale));
+
+    TolvarLib::PopupManager::instance()->Show("settings");
+    for (int i = 0; i < 30; ++i) Runtime::current().tick();
+    std::vector<uint8_t> settings = frame("settings_" + size);
+    for (const char* name : {"SoundToggle", "VibrationToggle", "CloseButton"}) expectInside(name);
+    EXPECT_GT(whitePixels(settings, screenPointOf("CloseButton"), Vector2(100, 25) * scale), int(150 * scale * scale));
+    TolvarLib::PopupManager::instance()->CloseActivePopup();
+    for (int i = 0; i < 30; ++i) Runtime::current().tick();
+
+    send(Events::LEVEL_STARTED);
+    frame("warmup");
+    frame("gameplay_" + size);
+    for (const char* name : {"LevelPill", "RaceProgress", "ShapeButton0", "ShapeButton4"}) expectInside(name);
+
+    send(Events::LEVEL_COMPLETED);
+    frame("warmup");
+    std::vector<uint8_t> win = frame("win_" + size);
+    expectInside("WinPanel");
+    EXPECT_GT(whitePixels(win, screenPointOf("NextButton"), Vector2(120, 30) * scale), int(300 * scale * scale));
+
+    send(Events::LEVEL_FAILED);
+    frame("warmup");
+    std::vector<uint8_t> lose = frame("lose_" + size);
+    expectInside("LosePanel");
+    EXPECT_GT(whitePixels(lose, screenPointOf("ReplayButton"), Vector2(120, 30) * scale), int(300 * scale * scale));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreenSizesTest,
+                         ::testing::Values(std::pair{540, 960}, std::pair{1080, 2400}, std::pair{1536, 2048}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 } // namespace

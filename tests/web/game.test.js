@@ -45,10 +45,34 @@ test('the page shows the game, not a blank canvas, and fills the phone screen', 
   await page.close();
 });
 
-test('the bot wins level 1 and the summary reaches the page', async () => {
+// Keeps every buffer the game fills for Web Audio and every one it starts playing;
+// window.jrAudio() gives each one's peak level.
+function recordAudio() {
+  const made = [], started = [];
+  const create = BaseAudioContext.prototype.createBuffer;
+  BaseAudioContext.prototype.createBuffer = function (...args) {
+    const b = create.apply(this, args);
+    made.push(b);
+    return b;
+  };
+  const start = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function (...args) {
+    started.push(this.buffer);
+    return start.apply(this, args);
+  };
+  const peak = (b) => {
+    let p = 0;
+    for (let c = 0; c < b.numberOfChannels; c++) for (const v of b.getChannelData(c)) p = Math.max(p, Math.abs(v));
+    return p;
+  };
+  window.jrAudio = () => ({ made: made.map(peak), started: started.map((b) => (b ? peak(b) : -1)) });
+}
+
+test('the bot wins level 1 with sound, and the summary reaches the page', async () => {
   const page = await h.phonePage(env, context);
   // A smaller canvas keeps the software rasteriser's level short.
   await page.setViewport({ ...h.phone, deviceScaleFactor: 1 });
+  await page.evaluateOnNewDocument(recordAudio);
   await page.goto(env.url('?autoplay=1&levels=1&fixedStep=1&seed=7'));
   const summary = await waitForSummary(page, 240000);
   assert.ok(summary, `the run ended without a summary: ${await page.evaluate('window.jellyRaceError')}`);
@@ -56,6 +80,14 @@ test('the bot wins level 1 and the summary reaches the page', async () => {
   assert.equal(summary.levels[0].outcome, 'win');
   assert.equal(summary.saved_level, 2);
   assert.ok(page.messages.some((m) => m.startsWith('log: jelly-race summary: {')), 'printed to the console');
+  // Every sound file decoded (Ogg Vorbis and WAV) to audible samples, and those were played.
+  assert.deepEqual(page.messages.filter((m) => /sound file '/.test(m)), [], 'no sound file failed to decode');
+  const audio = await page.evaluate('window.jrAudio()');
+  assert.ok(audio.made.length >= 7, `a buffer per sound file, ${audio.made.length} made`);
+  assert.ok(audio.made.every((p) => p > 0.05), `no silent buffer: peaks ${audio.made.map((p) => p.toFixed(2))}`);
+  const played = Object.values(summary.sounds).reduce((a, b) => a + b, 0);
+  assert.ok(audio.started.length >= played, `${audio.started.length} buffers started for ${played} sounds`);
+  assert.ok(audio.started.every((p) => p > 0.05), `every started buffer is audible: ${audio.started}`);
   await page.close();
 });
 
