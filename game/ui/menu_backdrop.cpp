@@ -96,9 +96,14 @@ std::shared_ptr<rt::Mesh> makePedestalMesh(float radius, float height, float sha
     return mesh;
 }
 
+int MenuBackdrop::levelIndex() const {
+    if (_levels.empty() || !_dataSO) return -1;
+    return GameDataManager::levelListIndex(_dataSO->level, int(_levels.size()));
+}
+
 std::shared_ptr<LevelData> MenuBackdrop::levelToPlay() const {
-    if (_levels.empty() || !_dataSO) return nullptr;
-    return _levels[size_t(GameDataManager::levelListIndex(_dataSO->level, int(_levels.size())))];
+    const int index = levelIndex();
+    return index < 0 ? nullptr : _levels[size_t(index)];
 }
 
 void MenuBackdrop::start() {
@@ -108,13 +113,12 @@ void MenuBackdrop::start() {
         rt::Log::warning("[MenuBackdrop::start] No level palette to show: the backdrop stays bare.");
         return;
     }
-    const int levelIndex = GameDataManager::levelListIndex(_dataSO->level, int(_levels.size()));
-    if (TerrainScenery* scenery = _scenery.get()) scenery->placeOnPlan(palette, levelIndex);
+    if (TerrainScenery* scenery = _scenery.get()) scenery->placeOnPlan(palette, levelIndex());
     rt::MeshRenderer* pedestal = _pedestal.get();
     if (!pedestal) return;
-    auto& filter = pedestal->getComponent<rt::MeshFilter>() ? *pedestal->getComponent<rt::MeshFilter>()
-                                                             : pedestal->gameObject().addComponent<rt::MeshFilter>();
-    filter.setMesh(makePedestalMesh(_pedestalRadius, _pedestalHeight, _shadowRadius, _shadowDarkness));
+    rt::MeshFilter* filter = pedestal->getComponent<rt::MeshFilter>();
+    if (!filter) filter = &pedestal->gameObject().addComponent<rt::MeshFilter>();
+    filter->setMesh(makePedestalMesh(_pedestalRadius, _pedestalHeight, _shadowRadius, _shadowDarkness));
     // The road on top, the border round the side; a palette with one ground material uses it for both.
     const auto& ground = palette->groundMaterials();
     if (!ground.empty()) pedestal->setSharedMaterials({ground.front(), ground.size() > 1 ? ground[1] : ground.front()});

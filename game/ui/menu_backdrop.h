@@ -24,6 +24,8 @@ public:
 
     // The level the saved number selects (wrapping round the list), as the race picks it; none when the list is empty.
     std::shared_ptr<LevelData> levelToPlay() const;
+    // Its index in the list, -1 without one.
+    int levelIndex() const;
 
     // Designer data; set in code by tests and tools. The level list is the race's.
     std::shared_ptr<DataSO> _dataSO;
