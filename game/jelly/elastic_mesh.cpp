@@ -486,7 +486,10 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
             tx = load4(wx + i), ty = load4(wy + i), tz = load4(wz + i);
         }
         const F4 dx = tx - load4(px + i), dy = ty - load4(py + i), dz = tz - load4(pz + i);
-        const TableView::Values curves = springDampAt(sqrt4(dx * dx + dy * dy + dz * dz));
+        store4(kdt + i, dx * dx + dy * dy + dz * dz);
+    }
+    for (size_t i = 0; i < n; i += 4) {
+        const TableView::Values curves = springDampAt(sqrt4(load4(kdt + i)));
         store4(kdt + i, curves.a * (load4(spring + i) * step));
         store4(keep + i, 1.0f - curves.b * load4(damp + i));
     }
@@ -519,6 +522,7 @@ void ElasticMesh::recalculateNormals(const float* __restrict pos, float* __restr
         const F4 u = pb - pa, v = pc - pa;
         return u * __builtin_shufflevector(v, v, 1, 2, 0, 3) - __builtin_shufflevector(u, u, 1, 2, 0, 3) * v;
     };
+#pragma GCC unroll 4
     for (size_t f = 0; f < inner; ++f)
         store4(face + 4 * f, faceNormal(load4(pos + corner[3 * f]), load4(pos + corner[3 * f + 1]),
                                         load4(pos + corner[3 * f + 2])));
