@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Measures one benchmark of two builds side by side: each is built in its own
-# folder, then the two run in turn on the same pinned cores (--core: one core or a
-# taskset list such as 9,10), so both see the same machine state. Prints, per
-# benchmark, the ratio B/A of real time over the paired runs (min, median,
-# max): below 1 means B is faster.
+# folder, then the two run in turn on the same pinned cores, so both see the
+# same machine state. Prints, per benchmark, the ratio B/A of real time over the
+# paired runs (min, median, max) and each side's median in its own unit: a
+# ratio below 1 means B is faster.
 #
 #   bench/compare.sh [--runs N] [--core C] [--flags-a F] [--flags-b F] REV_A REV_B BENCH [ARGS...]
 #
 # REV_A and REV_B are git revisions ("." is the work tree as it is now); --flags-a
 # and --flags-b add compiler flags to one side (the same revision twice with two
-# flag sets compares flags). BENCH is a bench target such as bench_elastic_mesh;
+# flag sets compares flags). --core takes a core or a list (11,12 or 11-12);
+# the software renderer gets one thread per listed core (LP_NUM_THREADS, unless
+# set). A revision already unpacked is kept, so a repeated comparison only
+# rebuilds what changed. BENCH is a bench target such as bench_elastic_mesh;
 # ARGS go to the benchmark (for example --benchmark_filter=/5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +23,7 @@ while [ $# -gt 0 ]; do
     --core) core=$2; shift 2 ;;
     --flags-a) flags_a=$2; shift 2 ;;
     --flags-b) flags_b=$2; shift 2 ;;
-    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
     *) break ;;
   esac
 done
@@ -36,21 +39,32 @@ build_side() {
     src=$root
   else
     src=$out/src-$name
-    rm -rf "$src"
-    mkdir -p "$src"
-    git -C "$root" archive "$rev" | tar -x -C "$src"
+    local commit
+    commit=$(git -C "$root" rev-parse --verify "$rev^{commit}")
+    if [ "$(cat "$src/.compare-rev" 2>/dev/null)" != "$commit" ]; then
+      rm -rf "$src"
+      mkdir -p "$src"
+      git -C "$root" archive "$commit" | tar -x -C "$src"
+      echo "$commit" > "$src/.compare-rev"
+    fi
   fi
   cmake -S "$src" -B "$out/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$flags" >/dev/null
   cmake --build "$out/$name" -j "${JR_JOBS:-$(nproc)}" --target "$bench" >/dev/null
   echo "$out/$name/bench/$bench"
 }
+# One renderer thread per pinned core: count the cores the list names.
+threads=0
+IFS=, read -ra parts <<< "$core"
+for p in "${parts[@]}"; do
+  if [[ $p == *-* ]]; then threads=$((threads + ${p#*-} - ${p%-*} + 1)); else threads=$((threads + 1)); fi
+done
 a=$(build_side "$rev_a" "$flags_a" a)
 b=$(build_side "$rev_b" "$flags_b" b)
 
 for i in $(seq "$runs"); do
   for side in a b; do
     exe=$a; [ $side = b ] && exe=$b
-    LP_NUM_THREADS=${LP_NUM_THREADS:-1} taskset -c "$core" "$exe" --benchmark_format=json "$@" \
+    LP_NUM_THREADS=${LP_NUM_THREADS:-$threads} taskset -c "$core" "$exe" --benchmark_format=json "$@" \
       > "$out/run-$side-$i.json" 2>/dev/null
   done
 done
@@ -60,14 +74,19 @@ import json, sys, statistics
 out, runs = sys.argv[1], int(sys.argv[2])
 def times(side, i):
     with open(f"{out}/run-{side}-{i}.json") as f:
-        return {b["name"]: b["real_time"] for b in json.load(f)["benchmarks"]}
-ratios = {}
+        return {b["name"]: (b["real_time"], b.get("time_unit", "ns")) for b in json.load(f)["benchmarks"]}
+ratios, seen = {}, {}
 for i in range(1, runs + 1):
     a, b = times("a", i), times("b", i)
     for name in a:
-        if name in b and a[name] > 0:
-            ratios.setdefault(name, []).append(b[name] / a[name])
-print(f"{'benchmark':48} {'min':>7} {'median':>7} {'max':>7}   (B/A over {runs} paired runs)")
+        if name in b and a[name][0] > 0:
+            ratios.setdefault(name, []).append(b[name][0] / a[name][0])
+            seen.setdefault(name, ([], [], a[name][1]))
+            seen[name][0].append(a[name][0])
+            seen[name][1].append(b[name][0])
+print(f"{'benchmark':48} {'min':>7} {'median':>7} {'max':>7} {'A':>10} {'B':>10}   (B/A over {runs} paired runs; A, B: medians)")
 for name, r in ratios.items():
-    print(f"{name:48} {min(r):7.3f} {statistics.median(r):7.3f} {max(r):7.3f}")
+    ta, tb, unit = seen[name]
+    print(f"{name:48} {min(r):7.3f} {statistics.median(r):7.3f} {max(r):7.3f} "
+          f"{statistics.median(ta):7.3f} {unit:2} {statistics.median(tb):7.3f} {unit:2}")
 PY

@@ -3,7 +3,10 @@
 // sky, fog and particles; and the real race scene, driven by the autoplay bot,
 // with its terrain scenery (scenery:1) and with the tiles taken out (scenery:0).
 // Run: build/release/bench/bench_render_frame
-// Set JR_BENCH_SHOT=file.png to also save the last frame.
+// Set JR_BENCH_SHOT=file.png to also save the last frame. After the timed frames
+// one more is drawn counting fragments: overdraw_mean and overdraw_max are
+// fragments shaded per pixel (JR_BENCH_OVERDRAW=file.png saves them, 32 grey
+// levels a fragment).
 #include "framework/scenes/scene_names.h"
 #include "game/autoplay/autoplay_bot.h"
 #include "game/race/level_generator.h"
@@ -24,7 +27,9 @@
 #include "platform/render/renderer.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/game_object.h"
+#include "platform/gl/image_io.h"
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -33,6 +38,26 @@
 using namespace rt;
 
 namespace {
+
+// Draws one frame counting fragments and reports them per pixel.
+template <class Frame> void countOverdraw(benchmark::State& state, Frame&& frame) {
+    Graphics::setOverdrawCounting(true);
+    frame();
+    Graphics::setOverdrawCounting(false);
+    std::vector<uint8_t> px = Graphics::readScreen();
+    double sum = 0;
+    int most = 0;
+    for (size_t i = 0; i < px.size(); i += 4) {
+        sum += px[i];
+        most = std::max<int>(most, px[i]);
+    }
+    state.counters["overdraw_mean"] = sum / double(px.size() / 4);
+    state.counters["overdraw_max"] = most;
+    if (const char* shot = std::getenv("JR_BENCH_OVERDRAW")) {
+        for (size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = uint8_t(std::min(255, px[i] * 32));
+        writePng(shot, Graphics::screenWidth(), Graphics::screenHeight(), px.data());
+    }
+}
 
 // An offscreen window with the GL device drawing into it.
 std::unique_ptr<SdlBackend> headlessGl() {
@@ -142,6 +167,7 @@ void BM_HeadlessFrame540x960(benchmark::State& state) {
     }
     state.counters["render_ms"] = state.iterations() ? renderMs / double(state.iterations()) : 0.0;
     if (const char* shot = std::getenv("JR_BENCH_SHOT")) Graphics::saveScreenshot(shot);
+    countOverdraw(state, [&] { scene.frame(n++); });
 }
 BENCHMARK(BM_HeadlessFrame540x960)->Unit(benchmark::kMillisecond);
 
@@ -206,6 +232,7 @@ void BM_RaceFrame540x960(benchmark::State& state) {
         Graphics::device().readPixels(0, 0, 1, 1, false, px.data());
     }
     if (const char* shot = std::getenv("JR_BENCH_SHOT")) Graphics::saveScreenshot(shot);
+    countOverdraw(state, [&] { race.frame(); });
 }
 BENCHMARK(BM_RaceFrame540x960)->ArgName("scenery")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

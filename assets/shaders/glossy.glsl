@@ -23,38 +23,46 @@
 @common
 @include curved_world.glsl
 @include lighting.glsl
+@include filtering.glsl
 @vertex
+// The view vector interpolates exactly unnormalised; fog changes slowly enough
+// to take per vertex.
 out vec3 vNormal;
-out vec3 vWorld;
+out vec3 vView;
 out vec2 vUV;
 out vec4 vColor;
 out vec2 vInk;
+out float vFog;
 void main() {
     vec3 world = rt_curveWorld((rt_ObjectToWorld * vec4(rt_Position, 1.0)).xyz);
     vNormal = (vec4(rt_Normal, 0.0) * rt_WorldToObject).xyz;
-    vWorld = world;
+    vView = rt_CameraPosition.xyz - world;
     vUV = rt_UV;
     vColor = rt_Color;
     vInk = (rt_Position.xy - _InkCentre.xy) * _InkScale + 0.5;
+    vFog = rt_fogFactor(length(vView));
     gl_Position = rt_MatrixVP * vec4(world, 1.0);
 }
 @fragment
 in vec3 vNormal;
-in vec3 vWorld;
+in vec3 vView;
 in vec2 vUV;
 in vec4 vColor;
 in vec2 vInk;
+in float vFog;
 void main() {
     vec3 n = normalize(vNormal);
-    vec3 v = normalize(rt_CameraPosition.xyz - vWorld);
+    vec3 v = normalize(vView);
     vec4 albedo = _Color * texture(_MainTex, vUV) * vColor;
     vec3 h = normalize(rt_LightDirection.xyz + v);
     float spec = pow(max(dot(n, h), 0.0), _Glossiness) * step(0.0, dot(n, rt_LightDirection.xyz));
     float fresnel = pow(1.0 - max(dot(n, v), 0.0), _RimPower);
-    vec3 c = rt_lambert(albedo.rgb, n) + _SpecColor.rgb * rt_LightColor.rgb * spec + _RimColor.rgb * fresnel * 0.5;
-    vec3 ink = texture(_MainTexture, vInk).rgb;
-    float inkAmount = clamp(max(ink.r, max(ink.g, ink.b)) * _InkStrength, 0.0, 0.75);
-    c = mix(c, ink / max(max(ink.r, max(ink.g, ink.b)), 1e-3) * (0.55 + 0.45 * rt_lambert(vec3(1.0), n)), inkAmount);
+    vec3 light = rt_lightOn(n);
+    vec3 c = albedo.rgb * light + _SpecColor.rgb * rt_LightColor.rgb * spec + _RimColor.rgb * fresnel * 0.5;
+    vec3 ink = rt_bilinear(_MainTexture, vInk).rgb;
+    float peak = max(ink.r, max(ink.g, ink.b));
+    float inkAmount = clamp(peak * _InkStrength, 0.0, 0.75);
+    c = mix(c, ink / max(peak, 1e-3) * (0.55 + 0.45 * light), inkAmount);
     float a = clamp(albedo.a + fresnel * (1.0 - albedo.a) + spec + inkAmount * 0.3, 0.0, 1.0);
-    fragColor = vec4(rt_applyFog(c, distance(vWorld, rt_CameraPosition.xyz)), a);
+    fragColor = vec4(mix(rt_FogColor.rgb, c, vFog), a);
 }

@@ -11,24 +11,24 @@
 @include curved_world.glsl
 @include lighting.glsl
 @vertex
-out vec3 vNormal;
+// Light and fog per vertex: the surfaces are flat or gently curved, and the
+// rasteriser pays for every instruction left in the fragment stage.
 out vec2 vUV;
-out vec4 vColor;
-out float vDist;
+out vec4 vTint;
+out float vFog;
 void main() {
     vec3 world = rt_curveWorld((rt_ObjectToWorld * vec4(rt_Position, 1.0)).xyz);
-    vNormal = (vec4(rt_Normal, 0.0) * rt_WorldToObject).xyz;
+    vec3 normal = (vec4(rt_Normal, 0.0) * rt_WorldToObject).xyz;
     vUV = rt_UV;
-    vColor = rt_Color;
-    vDist = distance(world, rt_CameraPosition.xyz);
+    vTint = vec4(rt_lambert(rt_Color.rgb, normal), rt_Color.a);
+    vFog = rt_fogFactor(distance(world, rt_CameraPosition.xyz));
     gl_Position = rt_MatrixVP * vec4(world, 1.0);
 }
 @fragment
-in vec3 vNormal;
 in vec2 vUV;
-in vec4 vColor;
-in float vDist;
+in vec4 vTint;
+in float vFog;
 void main() {
-    vec4 albedo = _Color * texture(_MainTex, vUV) * vColor;
-    fragColor = vec4(rt_applyFog(rt_lambert(albedo.rgb, vNormal), vDist), albedo.a);
+    vec4 albedo = _Color * texture(_MainTex, vUV) * vTint;
+    fragColor = vec4(mix(rt_FogColor.rgb, albedo.rgb, vFog), albedo.a);
 }

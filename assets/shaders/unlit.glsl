@@ -13,19 +13,19 @@
 @vertex
 out vec2 vUV;
 out vec4 vColor;
-out float vDist;
+out float vFog;
 void main() {
     vec3 world = rt_curveWorld((rt_ObjectToWorld * vec4(rt_Position, 1.0)).xyz);
     vUV = rt_UV;
     vColor = rt_Color;
-    vDist = distance(world, rt_CameraPosition.xyz);
+    vFog = _Fog > 0.5 ? rt_fogFactor(distance(world, rt_CameraPosition.xyz)) : 1.0;
     gl_Position = rt_MatrixVP * vec4(world, 1.0);
 }
 @fragment
 in vec2 vUV;
 in vec4 vColor;
-in float vDist;
+in float vFog;
 void main() {
     vec4 c = _Color * texture(_MainTex, vUV) * vColor;
-    fragColor = vec4(_Fog > 0.5 ? rt_applyFog(c.rgb, vDist) : c.rgb, c.a);
+    fragColor = vec4(mix(rt_FogColor.rgb, c.rgb, vFog), c.a);
 }

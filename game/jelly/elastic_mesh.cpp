@@ -162,7 +162,7 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
     // Every array runs on to whole blocks of four; the spare vertices stay at zero.
     const size_t stride = size_t(stride_);
     for (auto* v : {&cx_, &cy_, &cz_, &wx_, &wy_, &wz_, &vx_, &vy_, &vz_, &ox_, &oy_, &oz_, &spring_, &damp_,
-                    &stateIndex_})
+                    &stateIndex_, &stepSpring_, &stepKeep_})
         v->assign(stride, 0.0f);
     sx_.assign(stride * size_t(shapes), 0);
     sy_.assign(stride * size_t(shapes), 0);
@@ -218,24 +218,36 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
     currentMesh_ = live;
     filter->setMesh(live);
 
-    positions_ = basePos;
-    positions_.resize(stride + 1, Vector3::zero());
-    normals_.assign(stride, Vector3::zero());
     // Faces around each vertex, padded to one width with a face that stays zero.
-    // Both index lists hold float offsets (vertex * 3, face * 4) for the normals pass.
+    // Both index lists hold float offsets (vertex * 3, face * 4) for the normals
+    // pass, which reads the live mesh's positions 4 floats at a time; the faces
+    // on the last vertex (whose fourth float would lie past the stream) go last,
+    // where they are read 3 floats at a time.
     const std::vector<uint32_t>& triangles = base.triangles();
     const size_t faces = triangles.size() / 3;
+    const uint32_t last = uint32_t(n - 1);
+    std::vector<uint32_t> order, onLast;
+    order.reserve(faces);
+    for (size_t f = 0; f < faces; ++f) {
+        const uint32_t* t = &triangles[3 * f];
+        (t[0] == last || t[1] == last || t[2] == last ? onLast : order).push_back(uint32_t(f));
+    }
+    lastVertexFaces_ = onLast.size();
+    order.insert(order.end(), onLast.begin(), onLast.end());
     std::vector<std::vector<uint32_t>> around(static_cast<size_t>(n));
-    for (size_t f = 0; f < faces; ++f)
-        for (int c = 0; c < 3; ++c) around[triangles[3 * f + size_t(c)]].push_back(uint32_t(4 * f));
+    cornerOffsets_.resize(triangles.size());
+    for (size_t k = 0; k < faces; ++k)
+        for (size_t c = 0; c < 3; ++c) {
+            const uint32_t v = triangles[3 * size_t(order[k]) + c];
+            around[v].push_back(uint32_t(4 * k));
+            cornerOffsets_[3 * k + c] = 3 * v;
+        }
     facesPerVertex_ = 0;
     for (auto& a : around) facesPerVertex_ = std::max(facesPerVertex_, int(a.size()));
     faceOffsets_.assign(stride * size_t(facesPerVertex_), uint32_t(4 * faces));
     for (size_t i = 0; i < size_t(n); ++i)
         std::copy(around[i].begin(), around[i].end(), faceOffsets_.begin() + std::ptrdiff_t(i * size_t(facesPerVertex_)));
-    cornerOffsets_.resize(triangles.size());
-    for (size_t c = 0; c < triangles.size(); ++c) cornerOffsets_[c] = 3 * triangles[c];
-    faceNormals_.assign(4 * (faces + 1), 0);
+    faceNormals_.assign(faces + 1, Float4{});
     springDampTable_.baked = leanTable_.baked = false;
 }
 
@@ -273,7 +285,19 @@ inline F4 load4(const float* p) {
     return v;
 }
 inline void store4(float* p, F4 v) { std::memcpy(p, &v, sizeof v); }
+// From a 16-byte aligned address (lets SSE fold the load into the arithmetic).
+inline F4 load4a(const float* p) {
+    F4 v;
+    std::memcpy(&v, __builtin_assume_aligned(p, 16), sizeof v);
+    return v;
+}
 inline F4 splat(float x) { return F4{x, x, x, x}; }
+// Three floats, the fourth lane zero (for the last point of a stream).
+inline F4 load3(const float* p) {
+    F4 v = splat(0.0f);
+    std::memcpy(&v, p, 3 * sizeof(float));
+    return v;
+}
 
 inline F4 sqrt4(F4 v) {
 #if defined(__SSE__)
@@ -311,6 +335,18 @@ inline void storeColumns(float* p, F4 x, F4 y, F4 z) {
     store4(p + 8, __builtin_shufflevector(z, xy33, 2, 4, 5, 3));
 }
 
+// max(x, 0) then min(x, steps), a NaN giving 0: one instruction each.
+inline F4 clampSteps(F4 x) {
+#if defined(__SSE__)
+    return (F4)_mm_min_ps(_mm_max_ps((__m128)x, _mm_setzero_ps()), _mm_set1_ps(float(kCurveSteps)));
+#elif defined(__ARM_NEON) && defined(__aarch64__)
+    return (F4)vminq_f32(vmaxnmq_f32((float32x4_t)x, vdupq_n_f32(0.0f)), vdupq_n_f32(float(kCurveSteps)));
+#else
+    x = x > 0.0f ? x : splat(0.0f);
+    return x < float(kCurveSteps) ? x : splat(float(kCurveSteps));
+#endif
+}
+
 // The two baked curves at t: clamped to the table's span (a NaN reads as the
 // start), then linear between two samples.
 struct TableView {
@@ -320,9 +356,7 @@ struct TableView {
         F4 a, b;
     };
     Values operator()(F4 t) const {
-        F4 x = (t - start) * stepsPerUnit;
-        x = x > 0.0f ? x : splat(0.0f);
-        x = x < float(kCurveSteps) ? x : splat(float(kCurveSteps));
+        const F4 x = clampSteps((t - start) * stepsPerUnit);
         const I4 i = __builtin_convertvector(x, I4);
         const F4 f = x - __builtin_convertvector(i, F4);
         const F4 e0 = load4(entries + 4 * i[0]), e1 = load4(entries + 4 * i[1]);
@@ -337,28 +371,33 @@ struct TableView {
 
 // Unit vertex normals from the face normals around each vertex (width offsets
 // per vertex; Width > 0 fixes it at compile time). Four vertices at a time: their
-// sums side by side, then turned into x, y, z columns to normalise together.
+// sums side by side, then turned into columns to normalise together. The face
+// normals are stored rotated (z, x, y); the columns undo it. The count points
+// of nrm are written; a last block of fewer goes through a spare.
 template <size_t Width>
 void sumFaceNormals(const float* __restrict face, const uint32_t* __restrict around, size_t width,
-                    float* __restrict nrm, size_t n) {
+                    float* __restrict nrm, size_t count) {
     if constexpr (Width > 0) width = Width;
-    for (size_t i = 0; i < n; i += 4) {
+    float spare[12];
+    for (size_t i = 0; i < count; i += 4) {
         F4 s0 = splat(0.0f), s1 = s0, s2 = s0, s3 = s0;
         const uint32_t* list = around + i * width;
         for (size_t k = 0; k < width; ++k) {
-            s0 += load4(face + list[k]);
-            s1 += load4(face + list[width + k]);
-            s2 += load4(face + list[2 * width + k]);
-            s3 += load4(face + list[3 * width + k]);
+            s0 += load4a(face + list[k]);
+            s1 += load4a(face + list[width + k]);
+            s2 += load4a(face + list[2 * width + k]);
+            s3 += load4a(face + list[3 * width + k]);
         }
-        const F4 xy01 = __builtin_shufflevector(s0, s1, 0, 4, 1, 5), xy23 = __builtin_shufflevector(s2, s3, 0, 4, 1, 5);
-        const F4 zw01 = __builtin_shufflevector(s0, s1, 2, 6, 3, 7), zw23 = __builtin_shufflevector(s2, s3, 2, 6, 3, 7);
-        const F4 x = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
-        const F4 y = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
-        const F4 z = __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5);
+        const F4 a01 = __builtin_shufflevector(s0, s1, 0, 4, 1, 5), a23 = __builtin_shufflevector(s2, s3, 0, 4, 1, 5);
+        const F4 b01 = __builtin_shufflevector(s0, s1, 2, 6, 3, 7), b23 = __builtin_shufflevector(s2, s3, 2, 6, 3, 7);
+        const F4 z = __builtin_shufflevector(a01, a23, 0, 1, 4, 5);
+        const F4 x = __builtin_shufflevector(a01, a23, 2, 3, 6, 7);
+        const F4 y = __builtin_shufflevector(b01, b23, 0, 1, 4, 5);
         const F4 l2 = x * x + y * y + z * z;
         const F4 inv = l2 > 1e-20f ? rsqrt4(l2) : splat(0.0f);
-        storeColumns(nrm + 3 * i, x * inv, y * inv, z * inv);
+        float* out = i + 4 <= count ? nrm + 3 * i : spare;
+        storeColumns(out, x * inv, y * inv, z * inv);
+        if (out == spare) std::memcpy(nrm + 3 * i, spare, (count - i) * 3 * sizeof(float));
     }
 }
 
@@ -388,7 +427,7 @@ void ElasticMesh::CurveTable::bake(const rt::AnimationCurve& a, float newScaleA,
 }
 
 template <bool Uniform>
-void ElasticMesh::stepVertices(float dt) {
+void ElasticMesh::stepVertices(float dt, float* __restrict out) {
     const JellyParametersSO& p = params();
     // The curves are read live from the shared tuning record; their tables follow edits.
     springDampTable_.bake(p.springCurve(), p.springFactor(), p.dampingCurve(), p.dampingFactor());
@@ -409,7 +448,8 @@ void ElasticMesh::stepVertices(float dt) {
     float* __restrict vx = vx_.data();
     float* __restrict vy = vy_.data();
     float* __restrict vz = vz_.data();
-    float* __restrict out = &positions_.data()->x;
+    const size_t count = size_t(count_);
+    float spare[12];
 
     // The shapes of the one blend (uniform), else every wanted position first.
     Blend bl{0, 0, 0};
@@ -428,8 +468,12 @@ void ElasticMesh::stepVertices(float dt) {
     const float* __restrict by = sy_.data() + b;
     const float* __restrict bz = sz_.data() + b;
 
-    // One pass: target, distance, spring and damper from the tables, then
-    // speed += d k dt; speed -= speed c; position += speed dt.
+    // Two passes. The first finds each target, its distance and the spring
+    // and damper there (a long chain of dependent steps through the tables, kept
+    // short in instructions so many blocks are in flight at once); the second
+    // moves: speed += d k dt; speed -= speed c; position += speed dt.
+    float* __restrict kdt = stepSpring_.data();
+    float* __restrict keep = stepKeep_.data();
     for (size_t i = 0; i < n; i += 4) {
         F4 tx, ty, tz;
         if constexpr (Uniform) {
@@ -441,43 +485,49 @@ void ElasticMesh::stepVertices(float dt) {
         } else {
             tx = load4(wx + i), ty = load4(wy + i), tz = load4(wz + i);
         }
+        const F4 dx = tx - load4(px + i), dy = ty - load4(py + i), dz = tz - load4(pz + i);
+        const TableView::Values curves = springDampAt(sqrt4(dx * dx + dy * dy + dz * dz));
+        store4(kdt + i, curves.a * (load4(spring + i) * step));
+        store4(keep + i, 1.0f - curves.b * load4(damp + i));
+    }
+    for (size_t i = 0; i < n; i += 4) {
         const F4 cx = load4(px + i), cy = load4(py + i), cz = load4(pz + i);
-        const F4 dx = tx - cx, dy = ty - cy, dz = tz - cz;
-        const F4 e = sqrt4(dx * dx + dy * dy + dz * dz);
-        const TableView::Values curves = springDampAt(e);
-        const F4 k = curves.a * load4(spring + i) * step;
-        const F4 c = curves.b * load4(damp + i);
-        F4 sx = load4(vx + i) + dx * k, sy = load4(vy + i) + dy * k, sz = load4(vz + i) + dz * k;
-        sx -= sx * c, sy -= sy * c, sz -= sz * c;
+        const F4 k = load4(kdt + i), c = load4(keep + i);
+        const F4 sx = (load4(vx + i) + (load4(wx + i) - cx) * k) * c;
+        const F4 sy = (load4(vy + i) + (load4(wy + i) - cy) * k) * c;
+        const F4 sz = (load4(vz + i) + (load4(wz + i) - cz) * k) * c;
         store4(vx + i, sx), store4(vy + i, sy), store4(vz + i, sz);
         const F4 qx = cx + sx * step, qy = cy + sy * step, qz = cz + sz * step;
         store4(px + i, qx), store4(py + i, qy), store4(pz + i, qz);
-        storeColumns(out + 3 * i, qx, qy, qz);
+        float* dst = i + 4 <= count ? out + 3 * i : spare;
+        storeColumns(dst, qx, qy, qz);
+        if (dst == spare) std::memcpy(out + 3 * i, spare, (count - i) * 3 * sizeof(float));
     }
 }
 
-void ElasticMesh::recalculateNormals() {
+void ElasticMesh::recalculateNormals(const float* __restrict pos, float* __restrict nrm) {
     // Area-weighted face normals, then each vertex sums the faces around it (a
     // gather through the precomputed adjacency, no scattered writes). Clockwise
     // triangles seen from outside, so (b - a) x (c - a) points out. A position is
-    // read as 4 floats: the fourth (the next vertex's x, or the spare entry's) is
-    // carried along and never used.
-    static_assert(sizeof(Vector3) == 3 * sizeof(float));
-    const float* __restrict pos = &positions_.data()->x;
+    // read as 4 floats: the fourth (the next vertex's x) is carried along and
+    // never used; the faces on the last vertex read 3.
     const uint32_t* __restrict corner = cornerOffsets_.data();
-    float* __restrict face = faceNormals_.data();
-    const size_t faces = cornerOffsets_.size() / 3;
-    for (size_t f = 0; f < faces; ++f) {
-        const F4 pa = load4(pos + corner[3 * f]);
-        const F4 u = load4(pos + corner[3 * f + 1]) - pa;
-        const F4 v = load4(pos + corner[3 * f + 2]) - pa;
-        // u x v = (u * v.yzx - u.yzx * v).yzx
-        const F4 w = u * __builtin_shufflevector(v, v, 1, 2, 0, 3) - __builtin_shufflevector(u, u, 1, 2, 0, 3) * v;
-        store4(face + 4 * f, __builtin_shufflevector(w, w, 1, 2, 0, 3));
-    }
+    float* __restrict face = faceNormals_.data()->v;
+    const size_t faces = cornerOffsets_.size() / 3, inner = faces - lastVertexFaces_;
+    // u x v = (u * v.yzx - u.yzx * v).yzx; the last turn is left to the gather.
+    const auto faceNormal = [](F4 pa, F4 pb, F4 pc) {
+        const F4 u = pb - pa, v = pc - pa;
+        return u * __builtin_shufflevector(v, v, 1, 2, 0, 3) - __builtin_shufflevector(u, u, 1, 2, 0, 3) * v;
+    };
+    for (size_t f = 0; f < inner; ++f)
+        store4(face + 4 * f, faceNormal(load4(pos + corner[3 * f]), load4(pos + corner[3 * f + 1]),
+                                        load4(pos + corner[3 * f + 2])));
+    for (size_t f = inner; f < faces; ++f)
+        store4(face + 4 * f, faceNormal(load3(pos + corner[3 * f]), load3(pos + corner[3 * f + 1]),
+                                        load3(pos + corner[3 * f + 2])));
     // The usual icosphere width gets a fully unrolled gather.
-    if (facesPerVertex_ == 6) sumFaceNormals<6>(face, faceOffsets_.data(), 6, &normals_.data()->x, size_t(stride_));
-    else sumFaceNormals<0>(face, faceOffsets_.data(), size_t(facesPerVertex_), &normals_.data()->x, size_t(stride_));
+    if (facesPerVertex_ == 6) sumFaceNormals<6>(face, faceOffsets_.data(), 6, nrm, size_t(count_));
+    else sumFaceNormals<0>(face, faceOffsets_.data(), size_t(facesPerVertex_), nrm, size_t(count_));
 }
 
 void ElasticMesh::speedEffect(float speed) {
@@ -503,11 +553,14 @@ void ElasticMesh::speedEffect(float speed) {
 void ElasticMesh::simulate(float frameTime) {
     if (count_ == 0) return;
     const float dt = std::min(frameTime, kMaxFrameTime);
-    if (uniformState_) stepVertices<true>(dt);
-    else stepVertices<false>(dt);
-    recalculateNormals();
-    currentMesh_->setVertices(positions_.data(), count_);
-    currentMesh_->setNormals(normals_.data(), count_);
+    // The streams are written in place; a live mesh resized by someone else gets its size back.
+    rt::Mesh& live = *currentMesh_;
+    if (live.vertexCount() != count_) live.setVertices(std::vector<Vector3>(size_t(count_)));
+    static_assert(sizeof(Vector3) == 3 * sizeof(float));
+    float* pos = &live.editVertices()->x;
+    if (uniformState_) stepVertices<true>(dt, pos);
+    else stepVertices<false>(dt, pos);
+    recalculateNormals(pos, &live.editNormals()->x);
 }
 
 namespace {

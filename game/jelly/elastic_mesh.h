@@ -128,9 +128,10 @@ public:
 
 private:
     friend class ElasticVertex;
+    // Both write the live mesh's streams (count_ points) in place.
     template <bool Uniform>
-    void stepVertices(float dt);
-    void recalculateNormals();
+    void stepVertices(float dt, float* positions);
+    void recalculateNormals(const float* positions, float* normals);
     void setVertexState(int i, float stateIndex);
     const JellyParametersSO& params() const;
 
@@ -152,6 +153,8 @@ private:
     std::vector<float> ox_, oy_, oz_;  // custom offset
     std::vector<float> spring_, damp_;
     std::vector<float> stateIndex_;
+    // Between the frame step's two passes: k dt and 1 - c.
+    std::vector<float> stepSpring_, stepKeep_;
     // Per shape s, entries [s * stride_, s * stride_ + count_).
     std::vector<float> sx_, sy_, sz_;
     std::vector<rt::Vector3> stateNormals_;
@@ -172,14 +175,16 @@ private:
     };
     CurveTable springDampTable_, leanTable_;
 
-    // Output of the frame step in the live mesh's layout: stride_ normals and
-    // stride_ + 1 positions (the normals pass reads each position as 4 floats).
-    std::vector<rt::Vector3> positions_, normals_;
-    // Per triangle corner, its vertex's offset in the positions' floats.
+    // Per triangle corner, its vertex's offset in the positions' floats; the
+    // last lastVertexFaces_ triangles are those on the last vertex.
     std::vector<uint32_t> cornerOffsets_;
-    // Face normals as 4 floats (one spare face that stays zero) and, per vertex,
+    size_t lastVertexFaces_ = 0;
+    // Face normals as aligned blocks of 4 floats (one spare face that stays zero) and, per vertex,
     // the offsets of the faces around it in those floats.
-    std::vector<float> faceNormals_;
+    struct alignas(16) Float4 {
+        float v[4];
+    };
+    std::vector<Float4> faceNormals_;
     std::vector<uint32_t> faceOffsets_;
     int facesPerVertex_ = 0;
 

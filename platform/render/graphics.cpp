@@ -45,6 +45,7 @@ struct State {
     bool viewportSet = false;
     RectInt viewport;
     bool enabled = true;
+    bool counting = false;
     std::shared_ptr<Mesh> fullScreen;
     std::shared_ptr<Material> blitMaterial;
 };
@@ -146,11 +147,15 @@ void submitWith(Mesh& mesh, int submesh, const Matrix4x4& model, Material& mater
         if (v.type == UniformType::Texture) v.texture = v.textureRef ? v.textureRef->gpuTexture() : 0;
 
     DrawCommand c;
-    c.program = shader.program(pass);
+    c.program = s.counting ? shader.countingProgram(pass) : shader.program(pass);
     c.mesh = mesh.gpuMesh();
     c.firstIndex = first;
     c.indexCount = count;
     c.state = shader.pass(pass).state;
+    if (s.counting) {
+        c.state.blend = BlendMode::Additive;
+        c.state.colorMask = true;
+    }
     c.tables[0] = &object;
     c.tables[1] = &camera;
     c.tables[2] = &material.propertiesForDraw();
@@ -205,6 +210,8 @@ void Graphics::setScreenSize(int width, int height) {
 
 const FrameStats& Graphics::lastFrameStats() { return S().stats; }
 void Graphics::setRenderingEnabled(bool on) { S().enabled = on; }
+void Graphics::setOverdrawCounting(bool on) { S().counting = on; }
+bool Graphics::overdrawCounting() { return S().counting; }
 bool Graphics::renderingEnabled() { return S().enabled; }
 
 void Graphics::renderFrame() {
@@ -251,7 +258,7 @@ void Graphics::renderCamera(Camera& cam) {
 
     CameraClearFlags flags = cam.clearFlags();
     if (flags == CameraClearFlags::Skybox || flags == CameraClearFlags::SolidColor)
-        s.device->clear(true, true, cam.backgroundColor());
+        s.device->clear(true, true, s.counting ? Color(0, 0, 0, 0) : cam.backgroundColor());
     else if (flags == CameraClearFlags::Depth)
         s.device->clear(false, true, Color());
 
@@ -358,7 +365,9 @@ void Graphics::setViewport(RectInt v) {
     s.device->setViewport(v.x, v.y, v.width, v.height);
 }
 
-void Graphics::clear(bool color, bool depth, Color value) { S().device->clear(color, depth, value); }
+void Graphics::clear(bool color, bool depth, Color value) {
+    S().device->clear(color, depth, S().counting ? Color(0, 0, 0, 0) : value);
+}
 
 void Graphics::setViewProjection(const Matrix4x4& view, const Matrix4x4& projection) {
     S().immediateView = view;

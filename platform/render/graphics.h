@@ -48,6 +48,13 @@ public:
     static void renderFrame();
     static const FrameStats& lastFrameStats();
 
+    // Overdraw measurement: while on, every draw adds 1/255 to its target's red
+    // instead of shading (depth test, depth writes and culling stay the pass's
+    // own) and clears go black, so the back buffer's red is how many fragments
+    // each pixel was shaded with.
+    static void setOverdrawCounting(bool on);
+    static bool overdrawCounting();
+
     // Interface canvases and debug layers draw here after the cameras, onto the
     // back buffer, lower `order` first. Returns an id for removeOverlayPass.
     static int addOverlayPass(std::function<void()> pass, int order = 0);

@@ -51,6 +51,18 @@ void Mesh::setNormals(const Vector3* n, int count) {
     dirty_ |= Normals;
 }
 
+Vector3* Mesh::editVertices() {
+    dirty_ |= Positions;
+    ++shapeRevision_;
+    return positions_.data();
+}
+
+Vector3* Mesh::editNormals() {
+    normals_.resize(positions_.size());
+    dirty_ |= Normals;
+    return normals_.data();
+}
+
 void Mesh::setUVs(std::vector<Vector2> uv) {
     checkStream("uv", uv.size());
     uvs_ = std::move(uv);

@@ -36,6 +36,10 @@ public:
     void setNormals(std::vector<Vector3> n);
     // Copies in place (no allocation once the stream has this size).
     void setNormals(const Vector3* n, int count);
+    // The position and normal streams to rewrite in place, marked changed (no
+    // copy, no allocation). The normals are sized to the positions first.
+    Vector3* editVertices();
+    Vector3* editNormals();
     void setUVs(std::vector<Vector2> uv);
     void setColors(std::vector<Color> c);
     // Indices must be below the vertex count; counts must be a multiple of three.

@@ -263,9 +263,12 @@ std::shared_ptr<Shader> Shader::parse(const std::string& text, const std::string
                           "layout(location = 2) in vec2 rt_UV;\nlayout(location = 3) in vec4 rt_Color;\n" +
                           pt.vertex;
         sp.fragmentSource = head + "#define FRAGMENT 1\n" + body + "out vec4 fragColor;\n" + pt.fragment;
+        sp.countingSource = head + "#define FRAGMENT 1\n" + body +
+                            "out vec4 fragColor;\nvoid main() { fragColor = vec4(1.0 / 255.0, 0.0, 0.0, 1.0); }\n";
         sh->passes_.push_back(std::move(sp));
     }
     sh->compiled_.resize(sh->passes_.size());
+    sh->counting_.resize(sh->passes_.size());
     return sh;
 }
 
@@ -319,10 +322,19 @@ const ShaderProperty* Shader::property(int id) const {
 
 GpuHandle Shader::program(int index) {
     const ShaderPass& p = pass(index);
-    Compiled& c = compiled_[size_t(index)];
+    return compiledOnDevice(compiled_[size_t(index)], p.name, p.vertexSource, p.fragmentSource);
+}
+
+GpuHandle Shader::countingProgram(int index) {
+    const ShaderPass& p = pass(index);
+    return compiledOnDevice(counting_[size_t(index)], p.name + " (count)", p.vertexSource, p.countingSource);
+}
+
+GpuHandle Shader::compiledOnDevice(Compiled& c, const std::string& label, const std::string& vertex,
+                                   const std::string& fragment) {
     RenderDevice& dev = Graphics::device();
     if (c.device != dev.id()) {
-        c.program = dev.createProgram(name_ + "/" + p.name, p.vertexSource, p.fragmentSource);
+        c.program = dev.createProgram(name_ + "/" + label, vertex, fragment);
         c.device = dev.id();
     }
     return c.program;
@@ -336,8 +348,9 @@ UniformTable& Shader::defaultsForDraw() {
 
 Shader::~Shader() {
     RenderDevice& dev = Graphics::device();
-    for (const Compiled& c : compiled_)
-        if (c.program && c.device == dev.id()) dev.destroyProgram(c.program);
+    for (const auto* list : {&compiled_, &counting_})
+        for (const Compiled& c : *list)
+            if (c.program && c.device == dev.id()) dev.destroyProgram(c.program);
 }
 
 } // namespace rt

@@ -36,6 +36,7 @@ struct ShaderPass {
     std::string name;
     PassState state;
     std::string vertexSource, fragmentSource;  // complete, ready to compile
+    std::string countingSource;                // the fragment stage of Graphics' overdraw count
 };
 
 class Shader {
@@ -72,6 +73,9 @@ public:
 
     // The compiled program of a pass on the current device (compiled on first use).
     GpuHandle program(int pass);
+    // The pass with its fragment stage replaced by a constant 1/255 red, for
+    // counting the fragments each pixel is shaded with.
+    GpuHandle countingProgram(int pass);
 
     ~Shader();
 
@@ -85,7 +89,9 @@ private:
         GpuHandle program = 0;
         uint64_t device = 0;
     };
-    std::vector<Compiled> compiled_;
+    std::vector<Compiled> compiled_, counting_;
+    GpuHandle compiledOnDevice(Compiled& c, const std::string& label, const std::string& vertex,
+                               const std::string& fragment);
 };
 
 } // namespace rt

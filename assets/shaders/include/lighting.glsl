@@ -1,10 +1,14 @@
 // One directional light, ambient and sky light, and distance fog (linear, exp, exp2).
-vec3 rt_lambert(vec3 albedo, vec3 normal) {
-    vec3 n = normalize(normal);
+// The light falling on a unit normal.
+vec3 rt_lightOn(vec3 n) {
     float ndl = max(dot(n, rt_LightDirection.xyz), 0.0);
     // The sky lights what faces it: all of it from straight above, half of it sideways.
     float sky = 0.5 + 0.5 * n.y;
-    return albedo * (rt_AmbientColor.rgb + rt_SkyLightColor.rgb * sky + rt_LightColor.rgb * ndl);
+    return rt_AmbientColor.rgb + rt_SkyLightColor.rgb * sky + rt_LightColor.rgb * ndl;
+}
+
+vec3 rt_lambert(vec3 albedo, vec3 normal) {
+    return albedo * rt_lightOn(normalize(normal));
 }
 
 float rt_fogFactor(float dist) {
