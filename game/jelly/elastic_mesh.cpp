@@ -219,28 +219,17 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
     filter->setMesh(live);
 
     // Faces around each vertex, padded to one width with a face that stays zero.
-    // Both index lists hold float offsets (vertex * 3, face * 4) for the normals
-    // pass, which reads the live mesh's positions 4 floats at a time; the faces
-    // on the last vertex (whose fourth float would lie past the stream) go last,
-    // where they are read 3 floats at a time.
+    // Both index lists hold float offsets (vertex * 4, face * 4) into the
+    // aligned points and face normals of the normals pass.
     const std::vector<uint32_t>& triangles = base.triangles();
     const size_t faces = triangles.size() / 3;
-    const uint32_t last = uint32_t(n - 1);
-    std::vector<uint32_t> order, onLast;
-    order.reserve(faces);
-    for (size_t f = 0; f < faces; ++f) {
-        const uint32_t* t = &triangles[3 * f];
-        (t[0] == last || t[1] == last || t[2] == last ? onLast : order).push_back(uint32_t(f));
-    }
-    lastVertexFaces_ = onLast.size();
-    order.insert(order.end(), onLast.begin(), onLast.end());
     std::vector<std::vector<uint32_t>> around(static_cast<size_t>(n));
     cornerOffsets_.resize(triangles.size());
     for (size_t k = 0; k < faces; ++k)
         for (size_t c = 0; c < 3; ++c) {
-            const uint32_t v = triangles[3 * size_t(order[k]) + c];
+            const uint32_t v = triangles[3 * k + c];
             around[v].push_back(uint32_t(4 * k));
-            cornerOffsets_[3 * k + c] = 3 * v;
+            cornerOffsets_[3 * k + c] = 4 * v;
         }
     facesPerVertex_ = 0;
     for (auto& a : around) facesPerVertex_ = std::max(facesPerVertex_, int(a.size()));
@@ -248,6 +237,7 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
     for (size_t i = 0; i < size_t(n); ++i)
         std::copy(around[i].begin(), around[i].end(), faceOffsets_.begin() + std::ptrdiff_t(i * size_t(facesPerVertex_)));
     faceNormals_.assign(faces + 1, Float4{});
+    points_.assign(stride, Float4{});
     springDampTable_.baked = leanTable_.baked = false;
 }
 
@@ -292,12 +282,7 @@ inline F4 load4a(const float* p) {
     return v;
 }
 inline F4 splat(float x) { return F4{x, x, x, x}; }
-// Three floats, the fourth lane zero (for the last point of a stream).
-inline F4 load3(const float* p) {
-    F4 v = splat(0.0f);
-    std::memcpy(&v, p, 3 * sizeof(float));
-    return v;
-}
+inline void store4a(float* p, F4 v) { std::memcpy(__builtin_assume_aligned(p, 16), &v, sizeof v); }
 
 inline F4 sqrt4(F4 v) {
 #if defined(__SSE__)
@@ -449,7 +434,8 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
     float* __restrict vy = vy_.data();
     float* __restrict vz = vz_.data();
     const size_t count = size_t(count_);
-    float spare[12];
+    float spare[13];
+    float* __restrict points = points_.data()->v;
 
     // The shapes of the one blend (uniform), else every wanted position first.
     Blend bl{0, 0, 0};
@@ -468,10 +454,10 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
     const float* __restrict by = sy_.data() + b;
     const float* __restrict bz = sz_.data() + b;
 
-    // Two passes. The first finds each target, its distance and the spring
-    // and damper there (a long chain of dependent steps through the tables, kept
-    // short in instructions so many blocks are in flight at once); the second
-    // moves: speed += d k dt; speed -= speed c; position += speed dt.
+    // Three passes: each target and its squared distance; the spring and damper
+    // there (a long chain of dependent steps through the tables, kept short in
+    // instructions so many blocks are in flight at once); then the motion:
+    // speed += d k dt; speed -= speed c; position += speed dt.
     float* __restrict kdt = stepSpring_.data();
     float* __restrict keep = stepKeep_.data();
     for (size_t i = 0; i < n; i += 4) {
@@ -486,7 +472,10 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
             tx = load4(wx + i), ty = load4(wy + i), tz = load4(wz + i);
         }
         const F4 dx = tx - load4(px + i), dy = ty - load4(py + i), dz = tz - load4(pz + i);
-        const TableView::Values curves = springDampAt(sqrt4(dx * dx + dy * dy + dz * dz));
+        store4(kdt + i, dx * dx + dy * dy + dz * dz);
+    }
+    for (size_t i = 0; i < n; i += 4) {
+        const TableView::Values curves = springDampAt(sqrt4(load4(kdt + i)));
         store4(kdt + i, curves.a * (load4(spring + i) * step));
         store4(keep + i, 1.0f - curves.b * load4(damp + i));
     }
@@ -499,32 +488,38 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
         store4(vx + i, sx), store4(vy + i, sy), store4(vz + i, sz);
         const F4 qx = cx + sx * step, qy = cy + sy * step, qz = cz + sz * step;
         store4(px + i, qx), store4(py + i, qy), store4(pz + i, qz);
-        float* dst = i + 4 <= count ? out + 3 * i : spare;
-        storeColumns(dst, qx, qy, qz);
+        // As four points (x, y, z, z): aligned for the normals pass, and stored
+        // overlapping by one float they are also the live mesh's 12 floats.
+        const F4 xy01 = __builtin_shufflevector(qx, qy, 0, 4, 1, 5), xy23 = __builtin_shufflevector(qx, qy, 2, 6, 3, 7);
+        const F4 zz01 = __builtin_shufflevector(qz, qz, 0, 0, 1, 1), zz23 = __builtin_shufflevector(qz, qz, 2, 2, 3, 3);
+        const F4 r0 = __builtin_shufflevector(xy01, zz01, 0, 1, 4, 5), r1 = __builtin_shufflevector(xy01, zz01, 2, 3, 6, 7);
+        const F4 r2 = __builtin_shufflevector(xy23, zz23, 0, 1, 4, 5), r3 = __builtin_shufflevector(xy23, zz23, 2, 3, 6, 7);
+        float* p4 = points + 4 * i;
+        store4a(p4, r0), store4a(p4 + 4, r1), store4a(p4 + 8, r2), store4a(p4 + 12, r3);
+        // The last store runs one float into the next block, which rewrites it; the last block goes through a spare.
+        float* dst = i + 4 < count ? out + 3 * i : spare;
+        store4(dst, r0), store4(dst + 3, r1), store4(dst + 6, r2), store4(dst + 9, r3);
         if (dst == spare) std::memcpy(out + 3 * i, spare, (count - i) * 3 * sizeof(float));
     }
 }
 
-void ElasticMesh::recalculateNormals(const float* __restrict pos, float* __restrict nrm) {
+void ElasticMesh::recalculateNormals(float* __restrict nrm) {
     // Area-weighted face normals, then each vertex sums the faces around it (a
     // gather through the precomputed adjacency, no scattered writes). Clockwise
-    // triangles seen from outside, so (b - a) x (c - a) points out. A position is
-    // read as 4 floats: the fourth (the next vertex's x) is carried along and
-    // never used; the faces on the last vertex read 3.
+    // triangles seen from outside, so (b - a) x (c - a) points out.
     const uint32_t* __restrict corner = cornerOffsets_.data();
     float* __restrict face = faceNormals_.data()->v;
-    const size_t faces = cornerOffsets_.size() / 3, inner = faces - lastVertexFaces_;
+    const size_t faces = cornerOffsets_.size() / 3;
+    const float* __restrict pts = points_.data()->v;
     // u x v = (u * v.yzx - u.yzx * v).yzx; the last turn is left to the gather.
     const auto faceNormal = [](F4 pa, F4 pb, F4 pc) {
         const F4 u = pb - pa, v = pc - pa;
         return u * __builtin_shufflevector(v, v, 1, 2, 0, 3) - __builtin_shufflevector(u, u, 1, 2, 0, 3) * v;
     };
-    for (size_t f = 0; f < inner; ++f)
-        store4(face + 4 * f, faceNormal(load4(pos + corner[3 * f]), load4(pos + corner[3 * f + 1]),
-                                        load4(pos + corner[3 * f + 2])));
-    for (size_t f = inner; f < faces; ++f)
-        store4(face + 4 * f, faceNormal(load3(pos + corner[3 * f]), load3(pos + corner[3 * f + 1]),
-                                        load3(pos + corner[3 * f + 2])));
+#pragma GCC unroll 4
+    for (size_t f = 0; f < faces; ++f)
+        store4a(face + 4 * f, faceNormal(load4a(pts + corner[3 * f]), load4a(pts + corner[3 * f + 1]),
+                                        load4a(pts + corner[3 * f + 2])));
     // The usual icosphere width gets a fully unrolled gather.
     if (facesPerVertex_ == 6) sumFaceNormals<6>(face, faceOffsets_.data(), 6, nrm, size_t(count_));
     else sumFaceNormals<0>(face, faceOffsets_.data(), size_t(facesPerVertex_), nrm, size_t(count_));
@@ -560,7 +555,7 @@ void ElasticMesh::simulate(float frameTime) {
     float* pos = &live.editVertices()->x;
     if (uniformState_) stepVertices<true>(dt, pos);
     else stepVertices<false>(dt, pos);
-    recalculateNormals(pos, &live.editNormals()->x);
+    recalculateNormals(&live.editNormals()->x);
 }
 
 namespace {

@@ -128,10 +128,11 @@ public:
 
 private:
     friend class ElasticVertex;
-    // Both write the live mesh's streams (count_ points) in place.
+    // Both write a stream of the live mesh (count_ points) in place; the
+    // normals come from the points the step leaves in points_.
     template <bool Uniform>
     void stepVertices(float dt, float* positions);
-    void recalculateNormals(const float* positions, float* normals);
+    void recalculateNormals(float* normals);
     void setVertexState(int i, float stateIndex);
     const JellyParametersSO& params() const;
 
@@ -175,16 +176,16 @@ private:
     };
     CurveTable springDampTable_, leanTable_;
 
-    // Per triangle corner, its vertex's offset in the positions' floats; the
-    // last lastVertexFaces_ triangles are those on the last vertex.
+    // Per triangle corner, its vertex's offset in the floats of points_.
     std::vector<uint32_t> cornerOffsets_;
-    size_t lastVertexFaces_ = 0;
     // Face normals as aligned blocks of 4 floats (one spare face that stays zero) and, per vertex,
     // the offsets of the faces around it in those floats.
     struct alignas(16) Float4 {
         float v[4];
     };
     std::vector<Float4> faceNormals_;
+    // The step's new positions as aligned points (x, y, z, z), stride_ of them.
+    std::vector<Float4> points_;
     std::vector<uint32_t> faceOffsets_;
     int facesPerVertex_ = 0;
 

@@ -3,7 +3,9 @@
 #include "platform/math/random.h"
 #include <algorithm>
 #include <stdexcept>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_set>
 
 namespace rt {
 
@@ -117,20 +119,30 @@ void Runtime::runFrame() {
 
     stage(FrameStage::Physics);
 
+    refreshUpdaters();
     ++iterating_;
-    for (size_t i = 0, n = components_.size(); i < n; ++i) {
+    for (size_t k = 0, n = updaters_.size(); k < n; ++k) {
+        size_t i = updaters_[k];
         Component* c = components_[i];
-        if (c && c->started_ && c->enableDelivered_) invokeGuarded(*c, "update", [&] { c->update(); });
+        if (c && c->started_ && c->enableDelivered_) {
+            invokeGuarded(*c, "update", [&] { c->update(); });
+            if (components_[i] == c && c->noUpdate_) noteEmptyHooks(*c);
+        }
     }
     --iterating_;
 
     stage(FrameStage::Routines);
     stage(FrameStage::Tweens);
 
+    refreshUpdaters();
     ++iterating_;
-    for (size_t i = 0, n = components_.size(); i < n; ++i) {
+    for (size_t k = 0, n = lateUpdaters_.size(); k < n; ++k) {
+        size_t i = lateUpdaters_[k];
         Component* c = components_[i];
-        if (c && c->started_ && c->enableDelivered_) invokeGuarded(*c, "lateUpdate", [&] { c->lateUpdate(); });
+        if (c && c->started_ && c->enableDelivered_) {
+            invokeGuarded(*c, "lateUpdate", [&] { c->lateUpdate(); });
+            if (components_[i] == c && c->noLateUpdate_) noteEmptyHooks(*c);
+        }
     }
     --iterating_;
 
@@ -138,6 +150,39 @@ void Runtime::runFrame() {
     flushDestroys();
     stage(FrameStage::EndOfFrame);
     inFrame_ = false;
+}
+
+namespace {
+
+// Classes seen keeping the empty update or lateUpdate: their instances are left
+// out of the passes from their creation on.
+struct EmptyHooks {
+    std::unordered_set<std::type_index> update, lateUpdate;
+};
+EmptyHooks& emptyHooks() {
+    static EmptyHooks hooks;
+    return hooks;
+}
+
+} // namespace
+
+void Runtime::noteEmptyHooks(Component& c) {
+    if (c.noUpdate_) emptyHooks().update.insert(typeid(c));
+    if (c.noLateUpdate_) emptyHooks().lateUpdate.insert(typeid(c));
+    updatersDirty_ = true;
+}
+
+void Runtime::refreshUpdaters() {
+    if (!updatersDirty_) return;
+    updatersDirty_ = false;
+    updaters_.clear();
+    lateUpdaters_.clear();
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (!c) continue;
+        if (!c->noUpdate_) updaters_.push_back(i);
+        if (!c->noLateUpdate_) lateUpdaters_.push_back(i);
+    }
 }
 
 void Runtime::flushDestroys() {
@@ -166,6 +211,7 @@ void Runtime::flushDestroys() {
         }
         components_.resize(w);
         nullSlots_ = 0;
+        updatersDirty_ = true;
     }
 }
 
@@ -280,6 +326,15 @@ void Runtime::destroyNow(Component& component) {
 void Runtime::registerComponent(Component& c) {
     c.registryIndex_ = components_.size();
     components_.push_back(&c);
+    std::type_index type(typeid(c));
+    EmptyHooks& empty = emptyHooks();
+    c.noUpdate_ = c.noUpdate_ || empty.update.count(type) > 0;
+    c.noLateUpdate_ = c.noLateUpdate_ || empty.lateUpdate.count(type) > 0;
+    // Past the end of a running pass: it is not called before the next one, as before.
+    if (!updatersDirty_) {
+        if (!c.noUpdate_) updaters_.push_back(c.registryIndex_);
+        if (!c.noLateUpdate_) lateUpdaters_.push_back(c.registryIndex_);
+    }
 }
 
 void Runtime::unregisterComponent(Component& c) {
