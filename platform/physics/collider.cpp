@@ -3,6 +3,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/shapes.h"
 #include "platform/scene/game_object.h"
+#include <cstring>
 
 namespace rt {
 
@@ -50,6 +51,21 @@ Transform* RaycastHit::transform() const { return collider ? &collider->transfor
 
 int Collider::layer() const { return gameObject().layer(); }
 
+template <class Compute>
+const Collider::WorldCache& Collider::cachedWorld(const ShapeKey& key, Compute compute) const {
+    const Transform& t = transform();
+    // Bitwise, so that a sign of zero or a NaN counts as a change.
+    if (!cache_.valid || cache_.transformVersion != t.worldVersion() ||
+        std::memcmp(cache_.key.data(), key.data(), sizeof(ShapeKey)) != 0) {
+        compute(cache_);
+        cache_.valid = true;
+        cache_.transformVersion = t.worldVersion();  // read after compute cleaned the matrix
+        cache_.key = key;
+        ++cache_.revision;
+    }
+    return cache_;
+}
+
 bool Collider::raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const {
     if (!isActiveAndEnabled()) return false;
     return raycastWorld(ray, maxDistance, hit);
@@ -66,42 +82,61 @@ void Collider::onDisable() {
 
 // Box.
 
-Bounds BoxCollider::bounds() const { return shapes::boundsOf(worldShape()); }
-
-shapes::Shape BoxCollider::worldShape() const {
-    shapes::Shape s;
-    s.kind = shapes::Shape::Kind::Box;
-    s.box = worldBox(transform().localToWorldMatrix(), center, size);
-    return s;
+const Collider::WorldCache& BoxCollider::world() const {
+    return cachedWorld({center.x, center.y, center.z, size.x, size.y, size.z}, [this](WorldCache& w) {
+        w.shape = shapes::Shape{};
+        w.shape.kind = shapes::Shape::Kind::Box;
+        w.shape.box = worldBox(transform().localToWorldMatrix(), center, size);
+        w.bounds = shapes::boundsOf(w.shape);
+    });
 }
 
+Bounds BoxCollider::bounds() const { return world().bounds; }
+
+shapes::Shape BoxCollider::worldShape() const { return world().shape; }
+
 bool BoxCollider::raycastWorld(const Ray& ray, float maxDistance, RaycastHit& hit) const {
-    return fillHit(shapes::raycast(worldShape(), ray, maxDistance), ray, *this, hit);
+    return fillHit(shapes::raycast(world().shape, ray, maxDistance), ray, *this, hit);
 }
 
 // Sphere.
 
-Bounds SphereCollider::bounds() const { return shapes::boundsOf(worldShape()); }
-
-shapes::Shape SphereCollider::worldShape() const {
-    const Matrix4x4& m = transform().localToWorldMatrix();
-    Vector3 s = columnLengths(m);
-    shapes::Shape out;
-    out.kind = shapes::Shape::Kind::Sphere;
-    out.sphere.center = m.multiplyPoint3x4(center);
-    out.sphere.radius = std::fabs(radius) * std::max({s.x, s.y, s.z});
-    return out;
+const Collider::WorldCache& SphereCollider::world() const {
+    return cachedWorld({center.x, center.y, center.z, radius}, [this](WorldCache& w) {
+        const Matrix4x4& m = transform().localToWorldMatrix();
+        Vector3 s = columnLengths(m);
+        shapes::Shape out;
+        out.kind = shapes::Shape::Kind::Sphere;
+        out.sphere.center = m.multiplyPoint3x4(center);
+        out.sphere.radius = std::fabs(radius) * std::max({s.x, s.y, s.z});
+        w.shape = out;
+        w.bounds = shapes::boundsOf(out);
+    });
 }
 
+Bounds SphereCollider::bounds() const { return world().bounds; }
+
+shapes::Shape SphereCollider::worldShape() const { return world().shape; }
+
 bool SphereCollider::raycastWorld(const Ray& ray, float maxDistance, RaycastHit& hit) const {
-    return fillHit(shapes::raycast(worldShape(), ray, maxDistance), ray, *this, hit);
+    return fillHit(shapes::raycast(world().shape, ray, maxDistance), ray, *this, hit);
 }
 
 // Capsule.
 
-Bounds CapsuleCollider::bounds() const { return shapes::boundsOf(worldShape()); }
+const Collider::WorldCache& CapsuleCollider::world() const {
+    ShapeKey key{center.x, center.y, center.z, radius, height, static_cast<float>(direction)};
+    return cachedWorld(key, [this](WorldCache& w) {
+        w.shape = computeShape();
+        w.bounds = shapes::boundsOf(w.shape);
+    });
+}
 
-shapes::Shape CapsuleCollider::worldShape() const {
+Bounds CapsuleCollider::bounds() const { return world().bounds; }
+
+shapes::Shape CapsuleCollider::worldShape() const { return world().shape; }
+
+shapes::Shape CapsuleCollider::computeShape() const {
     const Matrix4x4& m = transform().localToWorldMatrix();
     int axis = direction < 0 || direction > 2 ? 1 : direction;
     Vector3 s = columnLengths(m);
@@ -120,37 +155,60 @@ shapes::Shape CapsuleCollider::worldShape() const {
 }
 
 bool CapsuleCollider::raycastWorld(const Ray& ray, float maxDistance, RaycastHit& hit) const {
-    return fillHit(shapes::raycast(worldShape(), ray, maxDistance), ray, *this, hit);
+    return fillHit(shapes::raycast(world().shape, ray, maxDistance), ray, *this, hit);
 }
 
 // Mesh.
 
-void MeshCollider::setMesh(const CollisionMesh& mesh) { bvh_ = std::make_shared<const MeshBvh>(mesh); }
-
-void MeshCollider::setMesh(std::shared_ptr<const MeshBvh> bvh) { bvh_ = std::move(bvh); }
-
-Bounds MeshCollider::bounds() const {
-    if (!hasMesh()) return Bounds(transform().position(), Vector3::zero());
-    return shapes::boundsOf(worldShape());
+void MeshCollider::setMesh(const CollisionMesh& mesh) {
+    bvh_ = std::make_shared<const MeshBvh>(mesh);
+    ++meshVersion_;
 }
 
-shapes::Shape MeshCollider::worldShape() const {
-    shapes::Shape s;
-    s.kind = shapes::Shape::Kind::Box;
-    if (!hasMesh()) {
-        s.box.center = transform().position();
-        s.box.half = Vector3::zero();
-        return s;
-    }
-    const Bounds& b = bvh_->bounds();
-    s.box = worldBox(transform().localToWorldMatrix(), b.center, b.size());
-    return s;
+void MeshCollider::setMesh(std::shared_ptr<const MeshBvh> bvh) {
+    bvh_ = std::move(bvh);
+    ++meshVersion_;
 }
+
+void MeshCollider::clearMesh() {
+    bvh_.reset();
+    ++meshVersion_;
+}
+
+const Collider::WorldCache& MeshCollider::world() const {
+    // A tree never changes once built; setting or clearing one counts as a change.
+    const MeshBvh* tree = hasMesh() ? bvh_.get() : nullptr;
+    ShapeKey key{};
+    std::memcpy(key.data(), &meshVersion_, sizeof(meshVersion_));
+    return cachedWorld(key, [this, tree](WorldCache& w) {
+        shapes::Shape s;
+        s.kind = shapes::Shape::Kind::Box;
+        if (!tree) {
+            s.box.center = transform().position();
+            s.box.half = Vector3::zero();
+            w.shape = s;
+            w.bounds = Bounds(s.box.center, Vector3::zero());
+            return;
+        }
+        const Bounds& b = tree->bounds();
+        s.box = worldBox(transform().localToWorldMatrix(), b.center, b.size());
+        w.shape = s;
+        w.bounds = shapes::boundsOf(s);
+    });
+}
+
+Bounds MeshCollider::bounds() const { return world().bounds; }
+
+shapes::Shape MeshCollider::worldShape() const { return world().shape; }
 
 bool MeshCollider::raycastWorld(const Ray& ray, float maxDistance, RaycastHit& hit) const {
     if (!hasMesh()) return false;
-    const Matrix4x4& m = transform().localToWorldMatrix();
-    Matrix4x4 inv = m.inverse();
+    const WorldCache& w = world();
+    if (inverseRevision_ != w.revision) {
+        inverseRevision_ = w.revision;
+        inverse_ = transform().localToWorldMatrix().inverse();
+    }
+    const Matrix4x4& inv = inverse_;
     // The local ray keeps world units along its parameter, so t is the world distance.
     LocalRay local{inv.multiplyPoint3x4(ray.origin), inv.multiplyVector(ray.direction)};
     auto h = bvh_->raycast(local, maxDistance);

@@ -10,7 +10,9 @@
 #pragma once
 #include "platform/math/math.h"
 #include "platform/physics/collision_mesh.h"
+#include "platform/physics/shapes.h"
 #include "platform/scene/component.h"
+#include <array>
 #include <limits>
 #include <memory>
 
@@ -18,8 +20,6 @@ namespace rt {
 
 class Collider;
 class PhysicsWorld;
-namespace shapes { struct Shape; }
-
 inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 struct RaycastHit {
@@ -53,10 +53,31 @@ public:
 
     FIELDS(isTrigger)
 
+protected:
+    // The shape's inputs besides the transform (centre, sizes, mesh), compared
+    // exactly: any change recomputes.
+    using ShapeKey = std::array<float, 8>;
+    // World shape and bounds, kept until the transform or the key changes: most
+    // colliders of a track never move, and every frame's trigger step and ray
+    // casts read them.
+    struct WorldCache {
+        bool valid = false;
+        uint64_t transformVersion = 0;
+        ShapeKey key{};
+        shapes::Shape shape;
+        Bounds bounds;
+        uint32_t revision = 0;  // counts recomputations
+    };
+    // The cache, recomputed by compute(cache) first when it is out of date.
+    template <class Compute>
+    const WorldCache& cachedWorld(const ShapeKey& key, Compute compute) const;
+    virtual const WorldCache& world() const = 0;
+
 private:
     friend class PhysicsWorld;
     PhysicsWorld* world_ = nullptr;
     size_t worldIndex_ = 0;
+    mutable WorldCache cache_;
 };
 
 class BoxCollider final : public Collider {
@@ -68,6 +89,9 @@ public:
     shapes::Shape worldShape() const override;
     bool raycastWorld(const Ray& ray, float maxDistance, RaycastHit& hit) const override;
     FIELDS_BASE(Collider, center, size)
+
+private:
+    const WorldCache& world() const override;
 };
 
 class SphereCollider final : public Collider {
@@ -79,6 +103,9 @@ public:
     shapes::Shape worldShape() const override;
     bool raycastWorld(const Ray& ray, float maxDistance, RaycastHit& hit) const override;
     FIELDS_BASE(Collider, center, radius)
+
+private:
+    const WorldCache& world() const override;
 };
 
 class CapsuleCollider final : public Collider {
@@ -92,6 +119,10 @@ public:
     shapes::Shape worldShape() const override;
     bool raycastWorld(const Ray& ray, float maxDistance, RaycastHit& hit) const override;
     FIELDS_BASE(Collider, center, radius, height, direction)
+
+private:
+    const WorldCache& world() const override;
+    shapes::Shape computeShape() const;
 };
 
 // Ray casts hit the triangles (both faces) through the mesh's BVH. For trigger
@@ -103,7 +134,7 @@ public:
     void setMesh(const CollisionMesh& mesh);
     // Shares an already built tree (many colliders of one mesh).
     void setMesh(std::shared_ptr<const MeshBvh> bvh);
-    void clearMesh() { bvh_.reset(); }
+    void clearMesh();
     bool hasMesh() const { return bvh_ && !bvh_->empty(); }
     const std::shared_ptr<const MeshBvh>& sharedMesh() const { return bvh_; }
 
@@ -112,7 +143,12 @@ public:
     bool raycastWorld(const Ray& ray, float maxDistance, RaycastHit& hit) const override;
 
 private:
+    const WorldCache& world() const override;
     std::shared_ptr<const MeshBvh> bvh_;
+    uint32_t meshVersion_ = 0;  // counts setMesh and clearMesh calls
+    // The world-to-local matrix for ray casts, with the cache revision it belongs to.
+    mutable Matrix4x4 inverse_;
+    mutable uint32_t inverseRevision_ = 0;
 };
 
 } // namespace rt

@@ -50,6 +50,7 @@ void PhysicsWorld::add(Collider& c) {
     c.world_ = this;
     c.worldIndex_ = colliders_.size();
     colliders_.push_back(&c);
+    orderValid_ = false;
 }
 
 void PhysicsWorld::remove(Collider& c, bool ownSideHearsExit) {
@@ -61,6 +62,7 @@ void PhysicsWorld::remove(Collider& c, bool ownSideHearsExit) {
         colliders_.pop_back();
     }
     c.world_ = nullptr;
+    orderValid_ = false;
 
     std::vector<Contact> ended;
     for (auto it = contacts_.begin(); it != contacts_.end();) {
@@ -126,42 +128,42 @@ void PhysicsWorld::deliver(Collider& self, Collider& other, bool enter) {
 }
 
 void PhysicsWorld::step() {
-    struct Entry {
-        Collider* c;
-        shapes::Shape shape;
-        Vector3 min, max;
-        bool trigger;
-    };
-    std::vector<Entry> entries;
+    std::vector<Entry>& entries = entries_;
+    entries.clear();
     entries.reserve(colliders_.size());
     Vector3 sum, sumSq;
     for (Collider* c : colliders_) {
-        Entry e{c, c->worldShape(), {}, {}, c->isTrigger};
-        Bounds b = shapes::boundsOf(e.shape);
-        e.min = b.min();
-        e.max = b.max();
+        const Collider::WorldCache& w = c->world();
+        const Bounds& b = w.bounds;
+        entries.push_back({c, &w.shape, b.min(), b.max(), c->isTrigger, w.revision});
         sum += b.center;
         sumSq += Vector3::scale(b.center, b.center);
-        entries.push_back(e);
     }
     // Sweep along the axis the colliders spread most on (a track runs along one).
     float n = static_cast<float>(std::max<size_t>(entries.size(), 1));
     Vector3 var = sumSq / n - Vector3::scale(sum / n, sum / n);
     int axis = var.x >= var.y && var.x >= var.z ? 0 : (var.y >= var.z ? 1 : 2);
-    struct Order {
-        float min;
-        uint64_t id;
-        size_t index;
-    };
-    std::vector<Order> order;
-    order.reserve(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) order.push_back({entries[i].min[axis], entries[i].c->instanceId(), i});
-    std::sort(order.begin(), order.end(),
-              [](const Order& a, const Order& b) { return a.min < b.min || (a.min == b.min && a.id < b.id); });
+    auto before = [](const Order& a, const Order& b) { return a.min < b.min || (a.min == b.min && a.id < b.id); };
+    std::vector<Order>& order = order_;
+    if (orderValid_ && order.size() == entries.size()) {
+        // Last step's order is nearly right (few colliders move far in a frame):
+        // an insertion sort finishes it. The order is total, so the result is the same.
+        for (Order& o : order) o.min = entries[o.index].min[axis];
+        for (size_t i = 1; i < order.size(); ++i) {
+            Order o = order[i];
+            size_t j = i;
+            for (; j > 0 && before(o, order[j - 1]); --j) order[j] = order[j - 1];
+            order[j] = o;
+        }
+    } else {
+        order.clear();
+        for (size_t i = 0; i < entries.size(); ++i) order.push_back({entries[i].min[axis], entries[i].c->instanceId(), i});
+        std::sort(order.begin(), order.end(), before);
+        orderValid_ = true;
+    }
 
     // Solids only meet triggers, so each keeps its own list of open intervals.
-    std::map<Key, std::pair<Ref<Collider>, Ref<Collider>>> found;
-    std::vector<size_t> openTriggers, openSolids;
+    found_.clear();
     auto prune = [&](std::vector<size_t>& open, float from) {
         size_t w = 0;
         for (size_t j : open)
@@ -174,29 +176,71 @@ void PhysicsWorld::step() {
             if (o.max.x < e.min.x || o.min.x > e.max.x || o.max.y < e.min.y || o.min.y > e.max.y ||
                 o.max.z < e.min.z || o.min.z > e.max.z)
                 continue;
-            if (!mayTouch(*e.c, *o.c) || !shapes::overlap(e.shape, o.shape)) continue;
-            Collider* a = e.c->instanceId() < o.c->instanceId() ? e.c : o.c;
-            Collider* b = a == e.c ? o.c : e.c;
-            found.emplace(keyOf(*a, *b), std::make_pair(Ref<Collider>(a), Ref<Collider>(b)));
+            if (!mayTouch(*e.c, *o.c)) continue;
+            bool eFirst = e.c->instanceId() < o.c->instanceId();
+            const Entry& ea = eFirst ? e : o;
+            const Entry& eb = eFirst ? o : e;
+            Key key = keyOf(*ea.c, *eb.c);
+            // A pair in contact whose shapes have not changed still overlaps.
+            auto known = contacts_.find(key);
+            bool same = known != contacts_.end() && known->second.revisionA == ea.revision &&
+                        known->second.revisionB == eb.revision && known->second.aFirst == eFirst;
+            if (!same && !shapes::overlap(*e.shape, *o.shape)) continue;
+            found_.push_back({key, ea.c, eb.c, ea.revision, eb.revision, eFirst});
         }
     };
+    openTriggers_.clear();
+    openSolids_.clear();
     for (const Order& o : order) {
         size_t i = o.index;
         const Entry& e = entries[i];
-        prune(openTriggers, e.min[axis]);
-        test(e, openTriggers);
+        prune(openTriggers_, e.min[axis]);
+        test(e, openTriggers_);
         if (e.trigger) {
-            prune(openSolids, e.min[axis]);
-            test(e, openSolids);
-            openTriggers.push_back(i);
+            prune(openSolids_, e.min[axis]);
+            test(e, openSolids_);
+            openTriggers_.push_back(i);
         } else {
-            openSolids.push_back(i);
+            openSolids_.push_back(i);
         }
     }
+    // Each pair is tested once; key order is the order contacts are handled in.
+    std::sort(found_.begin(), found_.end(), [](const Found& a, const Found& b) { return a.key < b.key; });
+    found_.erase(std::unique(found_.begin(), found_.end(), [](const Found& a, const Found& b) { return a.key == b.key; }),
+                 found_.end());
+    auto isFound = [&](const Key& key) {
+        auto it = std::lower_bound(found_.begin(), found_.end(), key,
+                                   [](const Found& f, const Key& k) { return f.key < k; });
+        return it != found_.end() && it->key == key;
+    };
+    auto remember = [](Contact& c, const Found& f) {
+        c.revisionA = f.revisionA;
+        c.revisionB = f.revisionB;
+        c.aFirst = f.aFirst;
+    };
 
     std::vector<Key> gone;
     for (auto& [key, contact] : contacts_)
-        if (!found.count(key)) gone.push_back(key);
+        if (!isFound(key)) gone.push_back(key);
+    bool anyNew = false;
+    for (const Found& f : found_)
+        if (!contacts_.count(f.key)) anyNew = true;
+    if (gone.empty() && !anyNew) {
+        // Nothing enters or leaves (the usual frame): no callbacks, so no handles needed.
+        for (const Found& f : found_) remember(contacts_.find(f.key)->second, f);
+        return;
+    }
+
+    // Callbacks may destroy colliders from here on: the found pairs hold handles.
+    // Copies, since a callback may run another step over the working lists.
+    struct Pair {
+        Found found;
+        Ref<Collider> a, b;
+    };
+    std::vector<Pair> pairs;
+    pairs.reserve(found_.size());
+    for (const Found& f : found_) pairs.push_back({f, Ref<Collider>(f.a), Ref<Collider>(f.b)});
+
     for (const Key& key : gone) {
         auto it = contacts_.find(key);
         if (it == contacts_.end()) continue;
@@ -206,23 +250,29 @@ void PhysicsWorld::step() {
         if (a && b) deliver(*b, *a, false);
     }
 
-    for (auto& [key, pair] : found) {
-        if (contacts_.count(key)) continue;
-        Collider* a = pair.first.get();
-        Collider* b = pair.second.get();
+    for (auto& pair : pairs) {
+        const Key& key = pair.found.key;
+        if (auto known = contacts_.find(key); known != contacts_.end()) {
+            remember(known->second, pair.found);
+            continue;
+        }
+        Collider* a = pair.a.get();
+        Collider* b = pair.b.get();
         // Earlier callbacks of this step may have removed either side.
         if (!a || !b || a->world_ != this || b->world_ != this) continue;
-        contacts_.emplace(key, Contact{a, b});
+        Contact contact{a, b};
+        remember(contact, pair.found);
+        contacts_.emplace(key, contact);
         entering_ = &key;
         pendingExit_ = false;
         deliver(*a, *b, true);
-        if (pair.first && pair.second) deliver(*b, *a, true);
+        if (pair.a && pair.b) deliver(*b, *a, true);
         entering_ = nullptr;
-        if (pendingExit_ && pair.first && pair.second) {
+        if (pendingExit_ && pair.a && pair.b) {
             // A side left from inside an enter callback (a trigger that fires once).
             Collider* removed = pendingRemoved_.get();
-            if (pair.first && pair.second && (a != removed || pendingOwnSide_)) deliver(*a, *b, false);
-            if (pair.first && pair.second && (b != removed || pendingOwnSide_)) deliver(*b, *a, false);
+            if (pair.a && pair.b && (a != removed || pendingOwnSide_)) deliver(*a, *b, false);
+            if (pair.a && pair.b && (b != removed || pendingOwnSide_)) deliver(*b, *a, false);
         }
         pendingExit_ = false;
     }

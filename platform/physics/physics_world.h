@@ -77,6 +77,30 @@ private:
     struct Contact {
         Collider* a;
         Collider* b;
+        // Shapes the overlap was last found for (cache revisions, and which side
+        // came first in the test): while both stay, the pair still overlaps.
+        uint32_t revisionA = 0, revisionB = 0;
+        bool aFirst = true;
+    };
+    // A pair found overlapping in this step, a created before b.
+    struct Found {
+        Key key;
+        Collider* a;
+        Collider* b;
+        uint32_t revisionA, revisionB;
+        bool aFirst;
+    };
+    struct Entry {
+        Collider* c;
+        const shapes::Shape* shape;
+        Vector3 min, max;
+        bool trigger;
+        uint32_t revision;
+    };
+    struct Order {
+        float min;
+        uint64_t id;
+        size_t index;
     };
     static Key keyOf(const Collider& a, const Collider& b);
     void add(Collider& c);
@@ -87,6 +111,13 @@ private:
 
     std::vector<Collider*> colliders_;
     std::map<Key, Contact> contacts_;
+    // The step's working lists, kept between steps to spare the allocations; the
+    // sweep order is kept too (re-sorted from the last one) until colliders come or go.
+    std::vector<Entry> entries_;
+    std::vector<Order> order_;
+    bool orderValid_ = false;
+    std::vector<size_t> openTriggers_, openSolids_;
+    std::vector<Found> found_;
     std::array<uint32_t, kLayerCount> ignore_{};
     // The pair whose enter is being delivered, and whether it ended meanwhile.
     const Key* entering_ = nullptr;

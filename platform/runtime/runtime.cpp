@@ -3,7 +3,9 @@
 #include "platform/math/random.h"
 #include <algorithm>
 #include <stdexcept>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_set>
 
 namespace rt {
 
@@ -117,20 +119,30 @@ void Runtime::runFrame() {
 
     stage(FrameStage::Physics);
 
+    refreshUpdaters();
     ++iterating_;
-    for (size_t i = 0, n = components_.size(); i < n; ++i) {
+    for (size_t k = 0, n = updaters_.size(); k < n; ++k) {
+        size_t i = updaters_[k];
         Component* c = components_[i];
-        if (c && c->started_ && c->enableDelivered_) invokeGuarded(*c, "update", [&] { c->update(); });
+        if (c && c->started_ && c->enableDelivered_) {
+            invokeGuarded(*c, "update", [&] { c->update(); });
+            if (components_[i] == c && c->noUpdate_) updatersDirty_ = true;
+        }
     }
     --iterating_;
 
     stage(FrameStage::Routines);
     stage(FrameStage::Tweens);
 
+    refreshUpdaters();
     ++iterating_;
-    for (size_t i = 0, n = components_.size(); i < n; ++i) {
+    for (size_t k = 0, n = lateUpdaters_.size(); k < n; ++k) {
+        size_t i = lateUpdaters_[k];
         Component* c = components_[i];
-        if (c && c->started_ && c->enableDelivered_) invokeGuarded(*c, "lateUpdate", [&] { c->lateUpdate(); });
+        if (c && c->started_ && c->enableDelivered_) {
+            invokeGuarded(*c, "lateUpdate", [&] { c->lateUpdate(); });
+            if (components_[i] == c && c->noLateUpdate_) updatersDirty_ = true;
+        }
     }
     --iterating_;
 
@@ -138,6 +150,37 @@ void Runtime::runFrame() {
     flushDestroys();
     stage(FrameStage::EndOfFrame);
     inFrame_ = false;
+}
+
+namespace {
+
+// Classes seen keeping the empty update or lateUpdate: their instances are left
+// out of the passes from the start, before each has been called once.
+struct EmptyHooks {
+    std::unordered_set<std::type_index> update, lateUpdate;
+};
+EmptyHooks& emptyHooks() {
+    static EmptyHooks hooks;
+    return hooks;
+}
+
+} // namespace
+
+void Runtime::refreshUpdaters() {
+    if (!updatersDirty_) return;
+    updatersDirty_ = false;
+    EmptyHooks& empty = emptyHooks();
+    updaters_.clear();
+    lateUpdaters_.clear();
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (!c) continue;
+        std::type_index type(typeid(*c));
+        if (c->noUpdate_) empty.update.insert(type);
+        if (c->noLateUpdate_) empty.lateUpdate.insert(type);
+        if (!c->noUpdate_ && !empty.update.count(type)) updaters_.push_back(i);
+        if (!c->noLateUpdate_ && !empty.lateUpdate.count(type)) lateUpdaters_.push_back(i);
+    }
 }
 
 void Runtime::flushDestroys() {
@@ -166,6 +209,7 @@ void Runtime::flushDestroys() {
         }
         components_.resize(w);
         nullSlots_ = 0;
+        updatersDirty_ = true;
     }
 }
 
@@ -280,6 +324,7 @@ void Runtime::destroyNow(Component& component) {
 void Runtime::registerComponent(Component& c) {
     c.registryIndex_ = components_.size();
     components_.push_back(&c);
+    updatersDirty_ = true;
 }
 
 void Runtime::unregisterComponent(Component& c) {

@@ -163,6 +163,12 @@ private:
     Scene* active_ = nullptr;
     std::vector<Component*> components_;  // creation order; null slots compacted between frames
     size_t nullSlots_ = 0;
+    // Slots of components_ whose class has its own update (lateUpdate), in order:
+    // a scene holds far more transforms, colliders and renderers than updaters.
+    // Rebuilt before a pass when components came or went or one turned out empty.
+    std::vector<size_t> updaters_, lateUpdaters_;
+    bool updatersDirty_ = true;
+    void refreshUpdaters();
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<GameObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;

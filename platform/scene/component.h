@@ -58,8 +58,9 @@ public:
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
+    // The empty defaults note that they ran: the runtime stops calling them.
+    virtual void update() { noUpdate_ = true; }
+    virtual void lateUpdate() { noLateUpdate_ = true; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onTriggerEnter(Collider& other) {}
@@ -86,6 +87,8 @@ private:
     bool enableDelivered_ = false;  // onEnable ran without a matching onDisable
     bool destroying_ = false;
     bool startQueued_ = false;
+    bool noUpdate_ = false;      // its class keeps the empty update
+    bool noLateUpdate_ = false;  // and the empty lateUpdate
     size_t registryIndex_ = 0;
 };
 

@@ -10,6 +10,7 @@ namespace rt {
 void Transform::markDirty() {
     if (dirty_) return;  // a dirty transform's subtree is dirty already
     dirty_ = true;
+    ++worldVersion_;
     for (Transform* c : children_) c->markDirty();
 }
 

@@ -73,6 +73,9 @@ public:
     // Changes whenever any object anywhere changes parent: layouts that follow
     // the hierarchy know when to look again.
     static uint64_t hierarchyRevision();
+    // Changes whenever this transform's world placement may have changed: caches
+    // of world-space values (collider shapes) know when to look again.
+    uint64_t worldVersion() const { return worldVersion_; }
 
 private:
     friend class GameObject;
@@ -89,6 +92,7 @@ private:
     mutable Matrix4x4 world_;
     mutable Quaternion worldRotation_;
     mutable bool dirty_ = true;
+    uint64_t worldVersion_ = 0;
 };
 
 } // namespace rt

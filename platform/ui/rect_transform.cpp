@@ -16,8 +16,9 @@ void RectTransform::invalidateLayout() { ++gLayoutRevision; }
 
 void RectTransform::relayoutChildrenIf(const Rect& before) const {
     // Children follow this rectangle's size and pivot only; a move alone was
-    // applied to this object by the setter and leaves them where they are.
-    if (!(rect() == before)) invalidateLayout();
+    // applied to this object by the setter and leaves them where they are, and
+    // a leaf (a bar's fill growing every frame) has nobody to follow it.
+    if (transform().childCount() > 0 && !(rect() == before)) invalidateLayout();
 }
 
 RectTransform* RectTransform::parentRectTransform() const {

@@ -2,6 +2,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/shapes.h"
 #include "platform/scene/game_object.h"
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -322,6 +323,76 @@ TEST_F(PhysicsTest, MeshColliderHitsATriangle) {
     EXPECT_THROW(mc.setMesh(CollisionMesh{{{0, 0, 0}}, {0, 0, 1}}), std::invalid_argument);
     mc.clearMesh();
     EXPECT_FALSE(mc.raycast(Ray({0.5f, 11, 0.5f}, {0, -1, 0}), 1000, hit));
+}
+
+// World shapes are kept from step to step: every input of one must still reach
+// the next step, whether it changes on the collider, its transform or a parent.
+struct ShapeChange {
+    const char* name;
+    std::function<void(GameObject& holder, BoxCollider& gate, bool reach)> apply;
+};
+
+void PrintTo(const ShapeChange& change, std::ostream* os) { *os << change.name; }
+
+class PhysicsShapeChangeTest : public PhysicsTest, public ::testing::WithParamInterface<ShapeChange> {};
+
+TEST_P(PhysicsShapeChangeTest, ContactFollowsTheChange) {
+    GameObject& holder = GameObject::create("holder");
+    GameObject& gateObject = GameObject::create("gate");
+    gateObject.transform().setParent(&holder.transform());
+    auto& gate = gateObject.addComponent<BoxCollider>();
+    gate.isTrigger = true;
+    auto [a, ra] = body("a", {3, 0, 0});  // radius 0.5: a box has to reach x = 2.5
+    tick();
+    ASSERT_TRUE(ra->events.empty());
+    GetParam().apply(holder, gate, true);
+    tick();
+    EXPECT_EQ(ra->events, (Strings{"enter gate"}));
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::raycast(Ray({2.55f, 10, 0}, {0, -1, 0}), 100, Physics::kAllLayers, hit));
+    GetParam().apply(holder, gate, false);
+    tick();
+    EXPECT_EQ(ra->events, (Strings{"enter gate", "exit gate"}));
+    EXPECT_FALSE(Physics::raycast(Ray({2.55f, 10, 0}, {0, -1, 0}), 100, Physics::kAllLayers, hit) &&
+                 hit.collider == &gate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, PhysicsShapeChangeTest,
+    ::testing::Values(
+        ShapeChange{"Size", [](GameObject&, BoxCollider& g, bool r) { g.size = r ? Vector3(6, 1, 1) : Vector3::one(); }},
+        ShapeChange{"Center", [](GameObject&, BoxCollider& g, bool r) { g.center = r ? Vector3(2.2f, 0, 0) : Vector3(); }},
+        ShapeChange{"OwnPosition",
+                    [](GameObject&, BoxCollider& g, bool r) { g.transform().setLocalPosition(r ? Vector3(2.2f, 0, 0) : Vector3()); }},
+        ShapeChange{"ParentPosition",
+                    [](GameObject& h, BoxCollider&, bool r) { h.transform().setPosition(r ? Vector3(2.2f, 0, 0) : Vector3()); }},
+        ShapeChange{"ParentScale",
+                    [](GameObject& h, BoxCollider&, bool r) { h.transform().setLocalScale(r ? Vector3(6, 1, 1) : Vector3::one()); }},
+        ShapeChange{"ParentRotation",
+                    [](GameObject& h, BoxCollider& g, bool r) {
+                        g.size = {1, 1, 6};
+                        h.transform().setRotation(Quaternion::euler(0, r ? 90.0f : 0.0f, 0));
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Ray casts against a mesh follow its transform and a new mesh at once.
+TEST_F(PhysicsTest, MeshColliderRaysFollowMovesAndNewMeshes) {
+    GameObject& g = GameObject::create("ground");
+    auto& mc = g.addComponent<MeshCollider>();
+    mc.setMesh(CollisionMesh{{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, {0, 1, 2}});
+    RaycastHit hit;
+    Ray down({0.2f, 10, 0.2f}, {0, -1, 0});
+    ASSERT_TRUE(Physics::raycast(down, 100, Physics::kAllLayers, hit));
+    EXPECT_NEAR(hit.point.y, 0, 1e-5f);
+    g.transform().setPosition({0, 2, 0});
+    ASSERT_TRUE(Physics::raycast(down, 100, Physics::kAllLayers, hit));
+    EXPECT_NEAR(hit.point.y, 2, 1e-5f);
+    mc.setMesh(CollisionMesh{{{0, 1, 0}, {0, 1, 1}, {1, 1, 0}}, {0, 1, 2}});
+    ASSERT_TRUE(Physics::raycast(down, 100, Physics::kAllLayers, hit));
+    EXPECT_NEAR(hit.point.y, 3, 1e-5f);
+    EXPECT_NEAR(mc.bounds().center.y, 3, 1e-5f);
+    mc.clearMesh();
+    EXPECT_FALSE(Physics::raycast(down, 100, Physics::kAllLayers, hit));
 }
 
 // A bumpy height field of many triangles: the tree must find the same nearest

@@ -183,6 +183,15 @@ TEST_F(UiLayoutTest, LayoutFollowsOnlyWhatChanged) {
     Runtime::current().tick();
     EXPECT_EQ(RectTransform::layoutRevision(), revision);
     EXPECT_NEAR(corner.transform().position().x, 270 + 30, 1e-3f);
+    // Nor does a leaf that grows (a bar's fill): nothing follows it.
+    RectTransform& fill = child(other, "fill");
+    Runtime::current().tick();
+    revision = RectTransform::layoutRevision();
+    fill.setSizeDelta({0, 0});
+    fill.setAnchors({0, 0}, {0.25f, 1});
+    Runtime::current().tick();
+    EXPECT_EQ(RectTransform::layoutRevision(), revision);
+    EXPECT_NEAR(fill.rect().width, 100, 1e-3f);
 
     // A new size reaches the children in the next frame.
     corner.setAnchors({1, 1}, {1, 1});
