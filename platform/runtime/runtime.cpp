@@ -126,7 +126,7 @@ void Runtime::runFrame() {
         Component* c = components_[i];
         if (c && c->started_ && c->enableDelivered_) {
             invokeGuarded(*c, "update", [&] { c->update(); });
-            if (components_[i] == c && c->noUpdate_) updatersDirty_ = true;
+            if (components_[i] == c && c->noUpdate_) noteEmptyHooks(*c);
         }
     }
     --iterating_;
@@ -141,7 +141,7 @@ void Runtime::runFrame() {
         Component* c = components_[i];
         if (c && c->started_ && c->enableDelivered_) {
             invokeGuarded(*c, "lateUpdate", [&] { c->lateUpdate(); });
-            if (components_[i] == c && c->noLateUpdate_) updatersDirty_ = true;
+            if (components_[i] == c && c->noLateUpdate_) noteEmptyHooks(*c);
         }
     }
     --iterating_;
@@ -155,7 +155,7 @@ void Runtime::runFrame() {
 namespace {
 
 // Classes seen keeping the empty update or lateUpdate: their instances are left
-// out of the passes from the start, before each has been called once.
+// out of the passes from their creation on.
 struct EmptyHooks {
     std::unordered_set<std::type_index> update, lateUpdate;
 };
@@ -166,20 +166,22 @@ EmptyHooks& emptyHooks() {
 
 } // namespace
 
+void Runtime::noteEmptyHooks(Component& c) {
+    if (c.noUpdate_) emptyHooks().update.insert(typeid(c));
+    if (c.noLateUpdate_) emptyHooks().lateUpdate.insert(typeid(c));
+    updatersDirty_ = true;
+}
+
 void Runtime::refreshUpdaters() {
     if (!updatersDirty_) return;
     updatersDirty_ = false;
-    EmptyHooks& empty = emptyHooks();
     updaters_.clear();
     lateUpdaters_.clear();
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
         if (!c) continue;
-        std::type_index type(typeid(*c));
-        if (c->noUpdate_) empty.update.insert(type);
-        if (c->noLateUpdate_) empty.lateUpdate.insert(type);
-        if (!c->noUpdate_ && !empty.update.count(type)) updaters_.push_back(i);
-        if (!c->noLateUpdate_ && !empty.lateUpdate.count(type)) lateUpdaters_.push_back(i);
+        if (!c->noUpdate_) updaters_.push_back(i);
+        if (!c->noLateUpdate_) lateUpdaters_.push_back(i);
     }
 }
 
@@ -324,7 +326,15 @@ void Runtime::destroyNow(Component& component) {
 void Runtime::registerComponent(Component& c) {
     c.registryIndex_ = components_.size();
     components_.push_back(&c);
-    updatersDirty_ = true;
+    std::type_index type(typeid(c));
+    EmptyHooks& empty = emptyHooks();
+    c.noUpdate_ = c.noUpdate_ || empty.update.count(type) > 0;
+    c.noLateUpdate_ = c.noLateUpdate_ || empty.lateUpdate.count(type) > 0;
+    // Past the end of a running pass: it is not called before the next one, as before.
+    if (!updatersDirty_) {
+        if (!c.noUpdate_) updaters_.push_back(c.registryIndex_);
+        if (!c.noLateUpdate_) lateUpdaters_.push_back(c.registryIndex_);
+    }
 }
 
 void Runtime::unregisterComponent(Component& c) {

@@ -165,10 +165,12 @@ private:
     size_t nullSlots_ = 0;
     // Slots of components_ whose class has its own update (lateUpdate), in order:
     // a scene holds far more transforms, colliders and renderers than updaters.
-    // Rebuilt before a pass when components came or went or one turned out empty.
+    // New components join at the end; rebuilt before a pass after a compaction or
+    // when a component turned out to keep an empty hook.
     std::vector<size_t> updaters_, lateUpdaters_;
     bool updatersDirty_ = true;
     void refreshUpdaters();
+    void noteEmptyHooks(Component& c);
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<GameObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;

@@ -29,6 +29,18 @@ struct Spawner : Component {
     bool spawned = false;
 };
 
+// Only one hook of its own: the passes skip the other.
+struct UpdateOnly : Component {
+    std::string id;
+    explicit UpdateOnly(std::string i) : id(std::move(i)) {}
+    void update() override { calls.push_back(id + ".update"); }
+};
+struct LateOnly : Component {
+    std::string id;
+    explicit LateOnly(std::string i) : id(std::move(i)) {}
+    void lateUpdate() override { calls.push_back(id + ".lateUpdate"); }
+};
+
 class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -64,6 +76,29 @@ TEST_F(SceneTest, ObjectCreatedDuringUpdateStartsNextFrame) {
     calls.clear();
     Runtime::current().tick();
     EXPECT_EQ(calls, (std::vector<std::string>{"late.start", "late.update", "late.lateUpdate"}));
+}
+
+// The passes visit only components with hooks of their own; creation order
+// must hold through destroys (slots compacted) and components added later.
+TEST_F(SceneTest, UpdatePassesKeepCreationOrderThroughDestroysAndAdditions) {
+    auto& a = GameObject::create("a");
+    a.addComponent<UpdateOnly>("u1");
+    a.addComponent<Component>();
+    auto& doomed = GameObject::create("doomed");
+    doomed.addComponent<LateOnly>("gone");
+    auto& b = GameObject::create("b");
+    b.addComponent<LateOnly>("l1");
+    b.addComponent<UpdateOnly>("u2");
+    Runtime::current().tick();
+    EXPECT_EQ(calls, (std::vector<std::string>{"u1.update", "u2.update", "gone.lateUpdate", "l1.lateUpdate"}));
+
+    Runtime::current().destroy(doomed);
+    Runtime::current().tick();
+    a.addComponent<LateOnly>("l2");  // after the compaction, at the end of the order
+    GameObject::create("c").addComponent<UpdateOnly>("u3");
+    calls.clear();
+    Runtime::current().tick();
+    EXPECT_EQ(calls, (std::vector<std::string>{"u1.update", "u2.update", "u3.update", "l1.lateUpdate", "l2.lateUpdate"}));
 }
 
 TEST_F(SceneTest, InactiveObjectDefersAwakeUntilActivated) {
