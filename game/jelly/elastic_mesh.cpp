@@ -517,9 +517,13 @@ void ElasticMesh::recalculateNormals(float* __restrict nrm) {
         return u * __builtin_shufflevector(v, v, 1, 2, 0, 3) - __builtin_shufflevector(u, u, 1, 2, 0, 3) * v;
     };
 #pragma GCC unroll 4
-    for (size_t f = 0; f < faces; ++f)
-        store4a(face + 4 * f, faceNormal(load4a(pts + corner[3 * f]), load4a(pts + corner[3 * f + 1]),
+    for (size_t f = 0; f < faces; ++f) {
+        // The first two offsets in one load.
+        uint64_t ab;
+        std::memcpy(&ab, corner + 3 * f, sizeof ab);
+        store4a(face + 4 * f, faceNormal(load4a(pts + uint32_t(ab)), load4a(pts + uint32_t(ab >> 32)),
                                         load4a(pts + corner[3 * f + 2])));
+    }
     // The usual icosphere width gets a fully unrolled gather.
     if (facesPerVertex_ == 6) sumFaceNormals<6>(face, faceOffsets_.data(), 6, nrm, size_t(count_));
     else sumFaceNormals<0>(face, faceOffsets_.data(), size_t(facesPerVertex_), nrm, size_t(count_));

@@ -142,6 +142,27 @@ TEST(MeshTest, DynamicRewriteSendsOnlyTheChangedStreamsAndBadTrianglesFail) {
         EXPECT_GT(Vector3::dot(m->normals()[size_t(i)], m->vertices()[size_t(i)]), 0.0f) << i;
 }
 
+TEST(MeshTest, InPlaceEditsMarkTheirStreamChanged) {
+    Graphics::useNullDevice();
+    auto& device = static_cast<NullDevice&>(Graphics::device());
+    auto m = Mesh::createQuad();
+    m->setNormals(std::vector<Vector3>{});
+    m->gpuMesh();
+    const int uploads = device.meshUploads();
+    const uint64_t revision = m->shapeRevision();
+    m->gpuMesh();
+    EXPECT_EQ(device.meshUploads(), uploads);  // nothing changed, nothing sent
+    m->editVertices()[2] = {5, 6, 7};
+    EXPECT_EQ(m->vertices()[2], Vector3(5, 6, 7));
+    EXPECT_NE(m->shapeRevision(), revision);
+    // The normals come back with one entry per vertex.
+    m->editNormals()[3] = Vector3::up();
+    ASSERT_EQ(m->normals().size(), size_t(m->vertexCount()));
+    EXPECT_EQ(m->normals()[3], Vector3::up());
+    m->gpuMesh();
+    EXPECT_EQ(device.meshUploads(), uploads + 1);
+}
+
 TEST(ShaderTest, ParsesPassesAndRejectsBrokenFilesWithTheirLine) {
     auto sh = Shader::parse("@shader T\n@property _A float 2\n@pass ONE\n@vertex\nvoid main(){}\n@fragment\n"
                             "void main(){}\n@pass TWO\n@blend additive\n@vertex\nvoid main(){}\n@fragment\n"
