@@ -44,7 +44,9 @@ build_side() {
     if [ "$(cat "$src/.compare-rev" 2>/dev/null)" != "$commit" ]; then
       rm -rf "$src"
       mkdir -p "$src"
-      git -C "$root" archive "$commit" | tar -x -C "$src"
+      # -m: files dated now, not at the commit, or a revision older than the
+      # last one built in this folder would leave its objects standing.
+      git -C "$root" archive "$commit" | tar -x -m -C "$src"
       echo "$commit" > "$src/.compare-rev"
     fi
   fi
