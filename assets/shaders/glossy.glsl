@@ -18,7 +18,9 @@
 @property _CurveFactor vector 0 0 0 0
 @property _CurveOffset float 0
 @blend alpha
-@zwrite off
+// Depth writes keep the body's own overlapping folds (star tips, wings) from
+// blending over each other in index order, which speckled its silhouette.
+@zwrite on
 @pass FORWARD
 @common
 @include curved_world.glsl
