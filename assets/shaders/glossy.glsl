@@ -66,5 +66,5 @@ void main() {
     float inkAmount = clamp(peak * _InkStrength, 0.0, 0.75);
     c = mix(c, ink / max(peak, 1e-3) * (0.55 + 0.45 * light), inkAmount);
     float a = clamp(albedo.a + fresnel * (1.0 - albedo.a) + spec + inkAmount * 0.3, 0.0, 1.0);
-    fragColor = vec4(mix(rt_FogColor.rgb, c, vFog), a);
+    fragColor = vec4(rt_applyFog(c, vFog), a);
 }

@@ -30,5 +30,5 @@ in vec4 vTint;
 in float vFog;
 void main() {
     vec4 albedo = _Color * rt_mainTex(vUV) * vTint;
-    fragColor = vec4(mix(rt_FogColor.rgb, albedo.rgb, vFog), albedo.a);
+    fragColor = vec4(rt_applyFog(albedo.rgb, vFog), albedo.a);
 }

@@ -27,5 +27,5 @@ in vec4 vColor;
 in float vFog;
 void main() {
     vec4 c = _Color * rt_mainTex(vUV) * vColor;
-    fragColor = vec4(mix(rt_FogColor.rgb, c.rgb, vFog), c.a);
+    fragColor = vec4(rt_applyFog(c.rgb, vFog), c.a);
 }

@@ -1,21 +1,22 @@
 #include "framework/data/nrbf.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
-// The browser toolchain's libc++ has no std::bit_cast yet; its compiler has the builtin.
-namespace std {
-template <class To, class From>
-constexpr To bit_cast(const From& from) noexcept { return __builtin_bit_cast(To, from); }
-} // namespace std
-#endif
 
 namespace TolvarLib::nrbf {
 
 namespace {
+
+// The bits of one value read as another type (the browser toolchain's library lacks std::bit_cast).
+template <class To, class From>
+To bitsAs(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
 
 [[noreturn]] void fail(const std::string& what) { throw SaveFormatError(what); }
 
@@ -153,8 +154,8 @@ private:
             v.i = static_cast<std::int64_t>(little(8, "Int64"));
             break;
         case PrimitiveType::UInt64: v.u = little(8, "UInt64"); break;
-        case PrimitiveType::Single: v.d = std::bit_cast<float>(static_cast<std::uint32_t>(little(4, "Single"))); break;
-        case PrimitiveType::Double: v.d = std::bit_cast<double>(little(8, "Double")); break;
+        case PrimitiveType::Single: v.d = bitsAs<float>(static_cast<std::uint32_t>(little(4, "Single"))); break;
+        case PrimitiveType::Double: v.d = bitsAs<double>(little(8, "Double")); break;
         case PrimitiveType::Char: {
             const std::uint8_t lead = b_.size() > at_ ? b_[at_] : 0;
             const std::size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
@@ -504,7 +505,7 @@ void Writer::arraySingleString(std::int32_t objectId, std::int32_t length) {
 
 void Writer::int32(std::int32_t v) { putInt32(out_, v); }
 
-void Writer::single(float v) { putInt32(out_, std::bit_cast<std::int32_t>(v)); }
+void Writer::single(float v) { putInt32(out_, bitsAs<std::int32_t>(v)); }
 
 void Writer::stringValue(std::string_view text) {
     auto it = strings_.find(std::string(text));

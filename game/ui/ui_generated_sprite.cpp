@@ -81,8 +81,8 @@ std::shared_ptr<rt::Sprite> toggleSprite(int w, int h, bool on, rt::Color track)
                                                                      halfH - 0.5f),
                                           0.0f, 1.0f);
             const float knob = std::clamp(0.5f - (std::hypot(px - knobX, py - halfH) - knobR), 0.0f, 1.0f);
-            rt::Color c = track;
-            c = rt::Color(c.r + (1 - c.r) * knob, c.g + (1 - c.g) * knob, c.b + (1 - c.b) * knob, 1);
+            rt::Color c = rt::Color::lerp(track, rt::Color::white(), knob);
+            c.a = 1;
             uint8_t* out = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
             out[0] = uint8_t(std::lround(c.r * 255));
             out[1] = uint8_t(std::lround(c.g * 255));

@@ -334,24 +334,25 @@ const ShaderProperty* Shader::property(int id) const {
 
 GpuHandle Shader::program(int index, bool whiteMainTex) {
     const ShaderPass& p = pass(index);
+    Compiled& c = (whiteMainTex ? white_ : compiled_)[size_t(index)];
+    if (c.device == Graphics::device().id()) return c.program;  // sources are built only to compile
     if (whiteMainTex)
-        return compiledOnDevice(white_[size_t(index)], p.name + " (white)", withDefine(p.vertexSource, "RT_WHITE_MAINTEX"),
-                                withDefine(p.fragmentSource, "RT_WHITE_MAINTEX"));
-    return compiledOnDevice(compiled_[size_t(index)], p.name, p.vertexSource, p.fragmentSource);
+        return compile(c, p.name + " (white)", withDefine(p.vertexSource, "RT_WHITE_MAINTEX"),
+                       withDefine(p.fragmentSource, "RT_WHITE_MAINTEX"));
+    return compile(c, p.name, p.vertexSource, p.fragmentSource);
 }
 
 GpuHandle Shader::countingProgram(int index) {
     const ShaderPass& p = pass(index);
-    return compiledOnDevice(counting_[size_t(index)], p.name + " (count)", p.vertexSource, p.countingSource);
+    Compiled& c = counting_[size_t(index)];
+    if (c.device == Graphics::device().id()) return c.program;
+    return compile(c, p.name + " (count)", p.vertexSource, p.countingSource);
 }
 
-GpuHandle Shader::compiledOnDevice(Compiled& c, const std::string& label, const std::string& vertex,
-                                   const std::string& fragment) {
+GpuHandle Shader::compile(Compiled& c, const std::string& label, const std::string& vertex, const std::string& fragment) {
     RenderDevice& dev = Graphics::device();
-    if (c.device != dev.id()) {
-        c.program = dev.createProgram(name_ + "/" + label, vertex, fragment);
-        c.device = dev.id();
-    }
+    c.program = dev.createProgram(name_ + "/" + label, vertex, fragment);
+    c.device = dev.id();
     return c.program;
 }
 

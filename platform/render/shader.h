@@ -94,8 +94,7 @@ private:
         uint64_t device = 0;
     };
     std::vector<Compiled> compiled_, white_, counting_;
-    GpuHandle compiledOnDevice(Compiled& c, const std::string& label, const std::string& vertex,
-                               const std::string& fragment);
+    GpuHandle compile(Compiled& c, const std::string& label, const std::string& vertex, const std::string& fragment);
 };
 
 } // namespace rt

@@ -169,9 +169,12 @@ int Transform::getSiblingIndex() const {
 void Transform::setSiblingIndex(int index) {
     if (!parent_) return;  // root order follows creation order
     auto& s = parent_->children_;
-    s.erase(std::remove(s.begin(), s.end(), this), s.end());
+    const auto before = std::find(s.begin(), s.end(), this) - s.begin();
+    s.erase(s.begin() + before);
     index = std::clamp(index, 0, static_cast<int>(s.size()));
     s.insert(s.begin() + index, this);
+    // Layouts that follow sibling order must see the move.
+    if (index != before) ++gHierarchyRevision;
 }
 
 void Transform::setAsLastSibling() {

@@ -86,9 +86,8 @@ void collect(GameObject& go, GroupState state, std::vector<UiSystem::Element>& o
     if (!go.activeSelf()) return;
     if (held && &held->gameObject() == &go) {
         // A held button and everything on it look pressed: darker and a little smaller.
-        Rect r = held->gameObject().getComponent<RectTransform>()
-                     ? held->gameObject().getComponent<RectTransform>()->screenRect()
-                     : Rect();
+        auto* rect = go.getComponent<RectTransform>();
+        Rect r = rect ? rect->screenRect() : Rect();
         state.pressTint *= held->pressedTint();
         state.pressScale *= held->pressedScale();
         state.pressPivot = {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
@@ -143,27 +142,27 @@ Button* UiSystem::buttonFor(Graphic& graphic) {
 }
 
 bool UiSystem::processPointer(const PointerFrame& p) {
+    // One hit test a frame serves the press, the held look and the release.
+    Graphic* hit = p.down || (pressed_.get() && (p.held || p.up)) ? raycast(p.position) : nullptr;
     if (p.down) {
         pressed_.reset();
         captured_ = false;
-        if (Graphic* g = raycast(p.position)) {
+        if (hit) {
             captured_ = true;
-            Button* b = buttonFor(*g);
+            Button* b = buttonFor(*hit);
             if (b && b->isInteractable()) pressed_ = Ref<Button>(b);
         }
     }
     bool took = captured_ && (p.down || p.held || p.up);
     // Pressed while the finger stays on the button it went down on.
+    Button* pressed = pressed_.get();
+    const bool onPressed = pressed && hit && buttonFor(*hit) == pressed && pressed->isInteractable();
     held_.reset();
-    if (Button* pressed = pressed_.get(); pressed && (p.down || p.held) && !p.up) {
-        Graphic* g = raycast(p.position);
-        if (g && buttonFor(*g) == pressed && pressed->isInteractable()) held_ = Ref<Button>(pressed);
-    }
+    if (onPressed && (p.down || p.held) && !p.up) held_ = Ref<Button>(pressed);
     if (p.up) {
-        if (Button* pressed = pressed_.get()) {
+        if (pressed) {
             pressed_.reset();
-            Graphic* g = raycast(p.position);
-            if (g && buttonFor(*g) == pressed && pressed->isInteractable()) pressed->press();
+            if (onPressed) pressed->press();
         }
         captured_ = false;
     }

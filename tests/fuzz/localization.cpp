@@ -7,7 +7,7 @@ namespace {
 
 std::shared_ptr<rt::TextAsset> shipped(const std::string& name) {
     return std::make_shared<rt::TextAsset>(
-        name, rt::Assets::readText(std::string(JR_SOURCE_DIR) + "/assets/localization/" + name + ".csv"));
+        name, rt::Assets::readText(rt::Assets::resolve("localization/" + name + ".csv")));
 }
 
 } // namespace

@@ -19,6 +19,7 @@ float rt_fogFactor(float dist) {
     return 1.0;
 }
 
-vec3 rt_applyFog(vec3 color, float dist) {
-    return mix(rt_FogColor.rgb, color, rt_fogFactor(dist));
+// fog: rt_fogFactor of the distance, usually taken per vertex.
+vec3 rt_applyFog(vec3 color, float fog) {
+    return mix(rt_FogColor.rgb, color, fog);
 }
