@@ -255,9 +255,11 @@ void ElasticMesh::buildRings(const std::vector<uint32_t>& triangles) {
     ringOffsets_.clear();
     const size_t n = size_t(count_);
     std::vector<std::vector<std::pair<uint32_t, uint32_t>>> edges(n);
-    for (size_t k = 0; k + 2 < triangles.size(); k += 3)
-        for (size_t c = 0; c < 3; ++c)
-            edges[triangles[k + c]].push_back({triangles[k + (c + 1) % 3], triangles[k + (c + 2) % 3]});
+    for (size_t k = 0; k + 2 < triangles.size(); k += 3) {
+        const uint32_t a = triangles[k], b = triangles[k + 1], c = triangles[k + 2];
+        if (a == b || b == c || c == a) return;  // a collapsed face: its corners have no proper ring
+        edges[a].push_back({b, c}), edges[b].push_back({c, a}), edges[c].push_back({a, b});
+    }
     std::vector<uint32_t> rings(size_t(stride_) * kRingWidth, 0);
     for (size_t v = 0; v < n; ++v) {
         const auto& e = edges[v];
