@@ -133,6 +133,7 @@ private:
     template <bool Uniform>
     void stepVertices(float dt, float* positions);
     void recalculateNormals(float* normals);
+    void buildRings(const std::vector<uint32_t>& triangles);
     void setVertexState(int i, float stateIndex);
     const JellyParametersSO& params() const;
 
@@ -188,6 +189,11 @@ private:
     std::vector<Float4> points_;
     std::vector<uint32_t> faceOffsets_;
     int facesPerVertex_ = 0;
+    // Where every vertex has a closed ring of at most six neighbours (a welded
+    // sphere), its normal is summed straight from the ring and the face pass is
+    // skipped: per vertex, the offsets of its neighbours in points_ in winding
+    // order, a shorter ring padded with its first neighbour. Empty otherwise.
+    std::vector<uint32_t> ringOffsets_;
 
     FIELDS(_jellyParams, _meshRenderer)
 };
