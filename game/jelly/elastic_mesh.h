@@ -180,7 +180,8 @@ private:
     // Per triangle corner, its vertex's offset in the floats of points_.
     std::vector<uint32_t> cornerOffsets_;
     // Face normals as aligned blocks of 4 floats (one spare face that stays zero) and, per vertex,
-    // the offsets of the faces around it in those floats.
+    // the offsets of the faces around it in those floats. With ring normals, faceNormals_ holds
+    // each vertex's unnormalised sum instead (stride_ blocks).
     struct alignas(16) Float4 {
         float v[4];
     };
