@@ -334,6 +334,11 @@ void GlDevice::clear(bool color, bool depth, Color value) {
     stateKnown_ = false;
 }
 
+void GlDevice::discardColor() {
+    const GLenum attachment = boundTarget_ ? GL_COLOR_ATTACHMENT0 : GL_COLOR;
+    glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &attachment);
+}
+
 void GlDevice::applyState(const PassState& s) {
     bool all = !stateKnown_;
     if (all || s.blend != state_.blend) {

@@ -37,6 +37,7 @@ public:
     void bindTarget(GpuHandle target, const std::string& label) override;
     void setViewport(int x, int y, int width, int height) override;
     void clear(bool color, bool depth, Color value) override;
+    void discardColor() override;
     void draw(const DrawCommand& command) override;
     void readPixels(int x, int y, int width, int height, bool asFloat, void* out) override;
     void finish() override;

@@ -269,7 +269,12 @@ void Graphics::renderCamera(Camera& cam) {
     s.device->setViewport(vx, vy, vw, vh);
 
     CameraClearFlags flags = cam.clearFlags();
-    if (flags == CameraClearFlags::Skybox || flags == CameraClearFlags::SolidColor)
+    if (flags == CameraClearFlags::Skybox && RenderSettings::skybox && !s.counting) {
+        // Every pixel ends up the opaque pass's or the sky's: clearing the colour first
+        // would write the whole target once more for nothing.
+        s.device->discardColor();
+        s.device->clear(false, true, Color());
+    } else if (flags == CameraClearFlags::Skybox || flags == CameraClearFlags::SolidColor)
         s.device->clear(true, true, s.counting ? Color(0, 0, 0, 0) : cam.backgroundColor());
     else if (flags == CameraClearFlags::Depth)
         s.device->clear(false, true, Color());

@@ -169,6 +169,9 @@ public:
     virtual void bindTarget(GpuHandle target, const std::string& label) = 0;
     virtual void setViewport(int x, int y, int width, int height) = 0;
     virtual void clear(bool color, bool depth, Color value) = 0;
+    // The bound target's colour is about to be drawn over everywhere: no clear
+    // is needed, and a tiling GPU need not load it.
+    virtual void discardColor() {}
     virtual void draw(const DrawCommand& command) = 0;
     // Reads RGBA8 bytes (or RGBA floats when `asFloat`) from the bound target, rows from the bottom.
     virtual void readPixels(int x, int y, int width, int height, bool asFloat, void* out) = 0;

@@ -83,6 +83,19 @@ TEST_F(SceneRenderTest, SkyMeshAndFogLandWhereTheyShould) {
     EXPECT_EQ(Graphics::lastFrameStats().cameras, 1);
 }
 
+TEST_F(SceneRenderTest, ASkyCameraLeavesNothingOfWhatWasThereBefore) {
+    // The camera no longer clears the colour under a sky: every pixel must be drawn over.
+    const Color stale(1, 0, 1);
+    Graphics::bindTarget(nullptr);
+    Graphics::clear(true, true, stale);
+    Runtime::current().tick();
+    std::vector<uint8_t> px = Graphics::readScreen();
+    int left = 0;
+    for (int y = 0; y < Graphics::screenHeight(); ++y)
+        for (int x = 0; x < Graphics::screenWidth(); ++x) left += near(pixel(px, x, y), stale, 0.1f);
+    EXPECT_EQ(left, 0);
+}
+
 // The sky light falls on faces by which way they face: in full from above, half
 // on upright faces (those turned from the sun after a turn are not left dark),
 // none from below; and a scene's lighting holds only while it is enabled.
