@@ -50,13 +50,13 @@ void BM_FluidStep(benchmark::State& state) {
             sim.step();
             finish();
         }
-        state.counters["passes"] = double(8 + iterations + 2);
+        state.counters["passes"] = sim.passesLastStep();
     }
     Runtime::shutdown();
     Graphics::useNullDevice();
 }
 
-BENCHMARK(BM_FluidStep)->ArgNames({"res", "iterations"})->Args({64, 4})->Args({128, 4})->Args({128, 20})->Args({256, 4})->Args({256, 20})
+BENCHMARK(BM_FluidStep)->ArgNames({"res", "iterations"})->Args({64, 4})->Args({64, 20})->Args({128, 4})->Args({128, 20})->Args({256, 4})->Args({256, 20})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -136,7 +136,8 @@ void main() {
     vec4 l, r, t, b;
     neighbours(uPressure, l, r, t, b);
     float divergence = at(uDivergence, C_).x;
-    fragColor = vec4((l.x + r.x + b.x + t.x - divergence) * 0.25, 0.0, 0.0, 1.0);
+    // value fades the pressure read (the first step's start), sparing a CLEAR pass.
+    fragColor = vec4((value * (l.x + r.x + b.x + t.x) - divergence) * 0.25, 0.0, 0.0, 1.0);
 }
 @pass GRADIENT_SUBTRACT
 @vertex

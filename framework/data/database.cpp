@@ -26,10 +26,22 @@ std::string readWrapped(const std::string& path, const rt::Bytes& bytes) {
 
 std::string readWrapped(const std::string& path) { return readWrapped(path, Storage::readAllBytes(path)); }
 
+// Whether the file is there and holds exactly these bytes.
+bool holds(const std::string& path, const rt::Bytes& bytes) {
+    try {
+        return Storage::isFile(path) && Storage::readAllBytes(path) == bytes;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // Writes the newest generation, then its backup; the backup is refreshed only
 // once the newest is safely in place, so it always holds a good generation.
+// A record both of whose files already hold these bytes (most records at most
+// saves) is left alone: writing it again would only cost four flushes to disk.
 void store(const std::string& path, const std::string& text) {
     rt::Bytes bytes = NrbfString::wrap(text);
+    if (holds(path, bytes) && holds(Database::backupPath(path), bytes)) return;
     Storage::durableWrite(path, bytes);
     Storage::durableWrite(Database::backupPath(path), bytes);
 }

@@ -26,6 +26,8 @@ using rt::Vector3;
 namespace {
 
 constexpr float kMaxFrameTime = 0.032f;
+// Neighbours kept per vertex for the ring normals (an icosphere has five or six).
+constexpr size_t kRingWidth = 6;
 
 float clamp01(float t) { return t < 0 ? 0 : (t > 1 ? 1 : t); }
 float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
@@ -218,10 +220,19 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
     currentMesh_ = live;
     filter->setMesh(live);
 
+    points_.assign(stride, Float4{});
+    springDampTable_.baked = leanTable_.baked = false;
+    const std::vector<uint32_t>& triangles = base.triangles();
+    buildRings(triangles);
+    if (!ringOffsets_.empty()) {
+        cornerOffsets_.clear(), faceOffsets_.clear();
+        faceNormals_.assign(stride, Float4{});
+        facesPerVertex_ = 0;
+        return;
+    }
     // Faces around each vertex, padded to one width with a face that stays zero.
     // Both index lists hold float offsets (vertex * 4, face * 4) into the
     // aligned points and face normals of the normals pass.
-    const std::vector<uint32_t>& triangles = base.triangles();
     const size_t faces = triangles.size() / 3;
     std::vector<std::vector<uint32_t>> around(static_cast<size_t>(n));
     cornerOffsets_.resize(triangles.size());
@@ -237,8 +248,40 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
     for (size_t i = 0; i < size_t(n); ++i)
         std::copy(around[i].begin(), around[i].end(), faceOffsets_.begin() + std::ptrdiff_t(i * size_t(facesPerVertex_)));
     faceNormals_.assign(faces + 1, Float4{});
-    points_.assign(stride, Float4{});
-    springDampTable_.baked = leanTable_.baked = false;
+}
+
+void ElasticMesh::buildRings(const std::vector<uint32_t>& triangles) {
+    // Each face (v, b, c) in winding order gives v the ring edge b -> c; a closed
+    // ring follows those edges once round back to its start.
+    ringOffsets_.clear();
+    const size_t n = size_t(count_);
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> edges(n);
+    for (size_t k = 0; k + 2 < triangles.size(); k += 3) {
+        const uint32_t a = triangles[k], b = triangles[k + 1], c = triangles[k + 2];
+        if (a == b || b == c || c == a) return;  // a collapsed face: its corners have no proper ring
+        edges[a].push_back({b, c}), edges[b].push_back({c, a}), edges[c].push_back({a, b});
+    }
+    std::vector<uint32_t> rings(size_t(stride_) * kRingWidth, 0);
+    for (size_t v = 0; v < n; ++v) {
+        const auto& e = edges[v];
+        if (e.size() < 3 || e.size() > kRingWidth) return;
+        uint32_t* ring = rings.data() + v * kRingWidth;
+        uint32_t at = e[0].first;
+        for (size_t step = 0; step < e.size(); ++step) {
+            ring[step] = 4 * at;
+            auto next = std::find_if(e.begin(), e.end(), [&](const auto& edge) { return edge.first == at; });
+            if (next == e.end() || std::count_if(e.begin(), e.end(), [&](const auto& edge) { return edge.first == at; }) != 1)
+                return;
+            at = next->second;
+            if (at == e[0].first && step + 1 < e.size()) return;  // two rings through one vertex
+        }
+        if (at != e[0].first) return;
+        for (size_t step = e.size(); step < kRingWidth; ++step) ring[step] = ring[0];
+    }
+    // The spare vertices of the last block sum a ring of their own zero point.
+    for (size_t v = n; v < size_t(stride_); ++v)
+        for (size_t step = 0; step < kRingWidth; ++step) rings[v * kRingWidth + step] = uint32_t(4 * v);
+    ringOffsets_ = std::move(rings);
 }
 
 void ElasticMesh::setVertexState(int i, float stateIndex) {
@@ -354,6 +397,29 @@ struct TableView {
     }
 };
 
+// u x v rotated to (z, x, y): u * v.yzx - u.yzx * v, one turn short of the
+// cross product; the normal sums stay rotated until they are turned into columns.
+inline F4 rotatedCross(F4 u, F4 v) {
+    return u * __builtin_shufflevector(v, v, 1, 2, 0, 3) - __builtin_shufflevector(u, u, 1, 2, 0, 3) * v;
+}
+
+// Four vertices' normal sums, stored rotated (z, x, y), turned into columns,
+// normalised together and written as the points i .. i + 3 of nrm (a last
+// block of fewer than count goes through a spare).
+inline void storeUnitNormals(F4 s0, F4 s1, F4 s2, F4 s3, float* __restrict nrm, size_t i, size_t count) {
+    const F4 a01 = __builtin_shufflevector(s0, s1, 0, 4, 1, 5), a23 = __builtin_shufflevector(s2, s3, 0, 4, 1, 5);
+    const F4 b01 = __builtin_shufflevector(s0, s1, 2, 6, 3, 7), b23 = __builtin_shufflevector(s2, s3, 2, 6, 3, 7);
+    const F4 z = __builtin_shufflevector(a01, a23, 0, 1, 4, 5);
+    const F4 x = __builtin_shufflevector(a01, a23, 2, 3, 6, 7);
+    const F4 y = __builtin_shufflevector(b01, b23, 0, 1, 4, 5);
+    const F4 l2 = x * x + y * y + z * z;
+    const F4 inv = l2 > 1e-20f ? rsqrt4(l2) : splat(0.0f);
+    float spare[12];
+    float* out = i + 4 <= count ? nrm + 3 * i : spare;
+    storeColumns(out, x * inv, y * inv, z * inv);
+    if (out == spare) std::memcpy(nrm + 3 * i, spare, (count - i) * 3 * sizeof(float));
+}
+
 // Unit vertex normals from the face normals around each vertex (width offsets
 // per vertex; Width > 0 fixes it at compile time). Four vertices at a time: their
 // sums side by side, then turned into columns to normalise together. The face
@@ -363,7 +429,6 @@ template <size_t Width>
 void sumFaceNormals(const float* __restrict face, const uint32_t* __restrict around, size_t width,
                     float* __restrict nrm, size_t count) {
     if constexpr (Width > 0) width = Width;
-    float spare[12];
     for (size_t i = 0; i < count; i += 4) {
         F4 s0 = splat(0.0f), s1 = s0, s2 = s0, s3 = s0;
         const uint32_t* list = around + i * width;
@@ -373,17 +438,31 @@ void sumFaceNormals(const float* __restrict face, const uint32_t* __restrict aro
             s2 += load4a(face + list[2 * width + k]);
             s3 += load4a(face + list[3 * width + k]);
         }
-        const F4 a01 = __builtin_shufflevector(s0, s1, 0, 4, 1, 5), a23 = __builtin_shufflevector(s2, s3, 0, 4, 1, 5);
-        const F4 b01 = __builtin_shufflevector(s0, s1, 2, 6, 3, 7), b23 = __builtin_shufflevector(s2, s3, 2, 6, 3, 7);
-        const F4 z = __builtin_shufflevector(a01, a23, 0, 1, 4, 5);
-        const F4 x = __builtin_shufflevector(a01, a23, 2, 3, 6, 7);
-        const F4 y = __builtin_shufflevector(b01, b23, 0, 1, 4, 5);
-        const F4 l2 = x * x + y * y + z * z;
-        const F4 inv = l2 > 1e-20f ? rsqrt4(l2) : splat(0.0f);
-        float* out = i + 4 <= count ? nrm + 3 * i : spare;
-        storeColumns(out, x * inv, y * inv, z * inv);
-        if (out == spare) std::memcpy(nrm + 3 * i, spare, (count - i) * 3 * sizeof(float));
+        storeUnitNormals(s0, s1, s2, s3, nrm, i, count);
     }
+}
+
+// Unit vertex normals from each vertex's closed ring n0 .. n5 of neighbours.
+// The faces' (b - v) x (c - v) around v add up to twice the ring's vector
+// area, and the ring splits along n0 n3 into two quadrilaterals, each of
+// twice area (c - a) x (d - b): so the sum is (n2 - n0) x (n3 - n1) +
+// (n5 - n3) x (n0 - n4), two cross products of short differences instead of
+// six faces (a ring of five repeats n0 as n5). The sums go through sums (one
+// aligned block per vertex) before they are normalised four at a time.
+void sumRingNormals(const float* __restrict pts, const uint32_t* __restrict ring, float* __restrict sums,
+                    float* __restrict nrm, size_t count) {
+    const auto ringSum = [&](const uint32_t* r) {
+        const F4 n0 = load4a(pts + r[0]), n3 = load4a(pts + r[3]);
+        return rotatedCross(load4a(pts + r[2]) - n0, n3 - load4a(pts + r[1])) +
+               rotatedCross(load4a(pts + r[5]) - n3, n0 - load4a(pts + r[4]));
+    };
+    // Two passes, so each loop's chains of dependent steps stay short and many
+    // vertices are in flight at once (one loop doing both was 5% slower).
+    const size_t whole = (count + 3) / 4 * 4;
+    for (size_t i = 0; i < whole; ++i) store4a(sums + 4 * i, ringSum(ring + i * kRingWidth));
+    for (size_t i = 0; i < count; i += 4)
+        storeUnitNormals(load4a(sums + 4 * i), load4a(sums + 4 * i + 4), load4a(sums + 4 * i + 8),
+                         load4a(sums + 4 * i + 12), nrm, i, count);
 }
 
 } // namespace
@@ -504,6 +583,10 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
 }
 
 void ElasticMesh::recalculateNormals(float* __restrict nrm) {
+    if (!ringOffsets_.empty()) {
+        sumRingNormals(points_.data()->v, ringOffsets_.data(), faceNormals_.data()->v, nrm, size_t(count_));
+        return;
+    }
     // Area-weighted face normals, then each vertex sums the faces around it (a
     // gather through the precomputed adjacency, no scattered writes). Clockwise
     // triangles seen from outside, so (b - a) x (c - a) points out.
@@ -511,11 +594,7 @@ void ElasticMesh::recalculateNormals(float* __restrict nrm) {
     float* __restrict face = faceNormals_.data()->v;
     const size_t faces = cornerOffsets_.size() / 3;
     const float* __restrict pts = points_.data()->v;
-    // u x v = (u * v.yzx - u.yzx * v).yzx; the last turn is left to the gather.
-    const auto faceNormal = [](F4 pa, F4 pb, F4 pc) {
-        const F4 u = pb - pa, v = pc - pa;
-        return u * __builtin_shufflevector(v, v, 1, 2, 0, 3) - __builtin_shufflevector(u, u, 1, 2, 0, 3) * v;
-    };
+    const auto faceNormal = [](F4 pa, F4 pb, F4 pc) { return rotatedCross(pb - pa, pc - pa); };
 #pragma GCC unroll 4
     for (size_t f = 0; f < faces; ++f) {
         // The first two offsets in one load.

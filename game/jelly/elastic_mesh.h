@@ -133,6 +133,7 @@ private:
     template <bool Uniform>
     void stepVertices(float dt, float* positions);
     void recalculateNormals(float* normals);
+    void buildRings(const std::vector<uint32_t>& triangles);
     void setVertexState(int i, float stateIndex);
     const JellyParametersSO& params() const;
 
@@ -179,7 +180,8 @@ private:
     // Per triangle corner, its vertex's offset in the floats of points_.
     std::vector<uint32_t> cornerOffsets_;
     // Face normals as aligned blocks of 4 floats (one spare face that stays zero) and, per vertex,
-    // the offsets of the faces around it in those floats.
+    // the offsets of the faces around it in those floats. With ring normals, faceNormals_ holds
+    // each vertex's unnormalised sum instead (stride_ blocks).
     struct alignas(16) Float4 {
         float v[4];
     };
@@ -188,6 +190,11 @@ private:
     std::vector<Float4> points_;
     std::vector<uint32_t> faceOffsets_;
     int facesPerVertex_ = 0;
+    // Where every vertex has a closed ring of at most six neighbours (a welded
+    // sphere), its normal is summed straight from the ring and the face pass is
+    // skipped: per vertex, the offsets of its neighbours in points_ in winding
+    // order, a shorter ring padded with its first neighbour. Empty otherwise.
+    std::vector<uint32_t> ringOffsets_;
 
     FIELDS(_jellyParams, _meshRenderer)
 };

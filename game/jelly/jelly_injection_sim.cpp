@@ -90,6 +90,7 @@ Vector4 JellyInjectionSim::texel(const RenderTexture& t) {
 
 void JellyInjectionSim::run(int pass, const std::shared_ptr<RenderTexture>& target) {
     Graphics::blit(nullptr, target, smat.get(), pass);
+    ++passes_;
 }
 
 void JellyInjectionSim::swapAndRun(RenderTextureDoubleBuffered& buffer, const char* input, int pass) {
@@ -107,6 +108,7 @@ void JellyInjectionSim::update() {
 void JellyInjectionSim::step() {
     const JellyInjectionSettings& s = *Settings;
     const float dt = s.timeScale() * 0.016f;
+    passes_ = 0;
     if (s.demoMode()) Splat();
 
     smat->setTexture("uVelocity", velocity->Get());
@@ -123,11 +125,17 @@ void JellyInjectionSim::step() {
     run(passDivergence, divergence);
 
     smat->setVector("texelSize", texel(*pressure));
-    smat->setFloat("value", std::pow(s.pressureDissipation(), e_rcp));
-    swapAndRun(*pressure, "uTexture", passClear);
-
+    const float pressureFade = std::pow(s.pressureDissipation(), e_rcp);
     smat->setTexture("uDivergence", divergence);
-    for (int i = 0; i < s.pressureIterations(); ++i) swapAndRun(*pressure, "uPressure", passPressure);
+    if (s.pressureIterations() <= 0) {
+        smat->setFloat("value", pressureFade);
+        swapAndRun(*pressure, "uTexture", passClear);
+    }
+    // The first Jacobi step reads last frame's pressure faded: no pass of its own for the fade.
+    for (int i = 0; i < s.pressureIterations(); ++i) {
+        smat->setFloat("value", i == 0 ? pressureFade : 1.0f);
+        swapAndRun(*pressure, "uPressure", passPressure);
+    }
 
     smat->setTexture("uPressure", pressure->Get());
     swapAndRun(*velocity, "uVelocity", passGradientSubtract);
@@ -141,6 +149,7 @@ void JellyInjectionSim::step() {
     smat->setTexture("uVelocity", velocity->Get());
     smat->setFloat("dissipation", std::pow(s.densityDissipation(), e_rcp));
     swapAndRun(*density, "uSource", passAdvection);
+    passesLastStep_ = passes_;
 
     if (!outputMaterial) return;
     switch (s.outputLayer()) {

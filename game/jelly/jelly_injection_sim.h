@@ -58,6 +58,8 @@ public:
     float currentVelocityDispositionValue() const { return currentVelocityDisposition; }
     bool hasStopTween() const { return stopInjectTween.valid(); }
     int passNumber(const std::string& name) const;
+    // Render-to-texture passes the last step() ran (each waits for the one before).
+    int passesLastStep() const { return passesLastStep_; }
     rt::Vector2 objectPosition() const { return objectPos; }
     rt::Vector2 objectTargetPosition() const { return objectTarget; }
 
@@ -81,6 +83,7 @@ private:
 
     rt::Tween stopInjectTween;
     float currentVelocityDisposition = 0;
+    int passes_ = 0, passesLastStep_ = 0;
     int passDisplay = -1, passBackground = -1, passDisplayShading = -1, passSplat = -1, passAdvection = -1,
         passDivergence = -1, passCurl = -1, passVorticity = -1, passPressure = -1, passGradientSubtract = -1,
         passClear = -1;

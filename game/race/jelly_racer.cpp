@@ -86,7 +86,16 @@ void JellyRacer::raycastGround() {
         return;
     }
     transform().setPosition(hit.point);
-    updateLevelPart(hit.collider ? hit.collider->getComponentInParent<LevelPart>() : nullptr);
+    LevelPart* part = nullptr;
+    const uint64_t hierarchy = rt::Transform::hierarchyRevision();
+    if (!hit.collider || hit.collider != _groundCollider.get() || hierarchy != _groundHierarchy ||
+        !(part = _groundPart.get())) {
+        part = hit.collider ? hit.collider->getComponentInParent<LevelPart>() : nullptr;
+        _groundCollider = hit.collider;
+        _groundPart = part;
+        _groundHierarchy = hierarchy;
+    }
+    updateLevelPart(part);
 }
 
 void JellyRacer::updateLevelPart(LevelPart* levelPart) {

@@ -127,6 +127,11 @@ private:
 
     // Run-time state.
     rt::Ref<LevelPart> _currentLevelPart;
+    // The ground collider last stood on and the part it belongs to, kept while
+    // the hierarchy stays as it was (the part lookup walks up every frame otherwise).
+    rt::Ref<rt::Collider> _groundCollider;
+    rt::Ref<LevelPart> _groundPart;
+    uint64_t _groundHierarchy = 0;
     JellyState _currentJellyState1 = JellyState::SPHERE;
     JellyState _currentJellyState2 = JellyState::SPHERE;
     float _currentSpeed = 0;

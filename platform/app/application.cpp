@@ -20,6 +20,8 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <string>
+#include <vector>
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
 #endif
@@ -224,17 +226,33 @@ int ApplicationRun::finish() {
     if (options.noRender && !options.screenshot.empty())
         Log::warning("--screenshot ignored with --no-render: nothing was drawn");
 
-    runtime.sendApplicationQuit();
-    if (!options.summary.empty()) Storage::writeAllText(options.summary, summary().dump(2) + "\n");
-    if (hooks_.stop) hooks_.stop();
-    KeyValueStore::save();
-    Runtime::shutdown();
+    // Every step of the close-down runs even when one before it failed (a full
+    // disk at the last write): the failures are reported once all is shut down.
+    std::vector<std::string> failures;
+    if (!fatal_.empty()) failures.push_back(fatal_);
+    auto attempt = [&failures](const std::string& what, const auto& step) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            failures.push_back(what + ": " + e.what());
+        }
+    };
+    attempt("quitting", [&] { runtime.sendApplicationQuit(); });
+    if (!options.summary.empty())
+        attempt("could not write the summary", [&] { Storage::writeAllText(options.summary, summary().dump(2) + "\n"); });
+    if (hooks_.stop) attempt("stopping the game", hooks_.stop);
+    attempt("could not save the settings", [] { KeyValueStore::save(); });
+    attempt("shutting down the runtime", [] { Runtime::shutdown(); });
     RenderSettings::reset();
     Graphics::useNullDevice();  // free GL objects while the context still exists
-    audio_.reset();
+    attempt("closing the audio output", [&] { audio_.reset(); });
     gBackend = nullptr;
     backend_.reset();
-    if (!fatal_.empty()) throw std::runtime_error(fatal_);
+    if (!failures.empty()) {
+        std::string message = failures.front();
+        for (size_t i = 1; i < failures.size(); ++i) message += "; " + failures[i];
+        throw std::runtime_error(message);
+    }
     return 0;
 }
 

@@ -1,7 +1,9 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/assets/assets.h"
 #include "platform/audio/audio_device.h"
+#include <algorithm>
 #include <atomic>
+#include <deque>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -17,10 +19,39 @@ std::string baseName(const std::string& path) {
 }
 
 // Clips stay shared while anyone holds them; loading the same path again
-// while one is alive returns it instead of decoding twice.
-std::map<std::string, std::weak_ptr<AudioClip>>& cache() {
-    static std::map<std::string, std::weak_ptr<AudioClip>> c;
+// while one is alive returns it instead of decoding twice. The clips loaded
+// last are also kept a while after their last holder lets go (a race's music
+// comes back at every race), within a bound on their samples. A file changed
+// on disk since its clip was decoded is decoded again.
+struct CachedClip {
+    std::weak_ptr<AudioClip> clip;
+    std::filesystem::file_time_type modified;
+    uintmax_t size = 0;
+};
+struct ClipCache {
+    std::map<std::string, CachedClip> byFile;
+    std::deque<std::shared_ptr<AudioClip>> kept;  // oldest first
+    size_t keptSamples = 0;
+};
+constexpr size_t kKeptSamples = size_t(8) << 20;  // 16 MiB of 16-bit samples
+
+ClipCache& cache() {
+    static ClipCache c;
     return c;
+}
+
+// Makes the clip the newest kept one, dropping the oldest beyond the bound.
+void keep(ClipCache& c, const std::shared_ptr<AudioClip>& clip) {
+    if (auto it = std::find(c.kept.begin(), c.kept.end(), clip); it != c.kept.end()) {
+        c.kept.erase(it);
+    } else {
+        c.keptSamples += clip->pcm().samples.size();
+    }
+    c.kept.push_back(clip);
+    while (c.keptSamples > kKeptSamples && !c.kept.empty()) {
+        c.keptSamples -= c.kept.front()->pcm().samples.size();
+        c.kept.pop_front();
+    }
 }
 
 } // namespace
@@ -54,12 +85,19 @@ std::string AudioClip::resolve(const std::string& resourcePath) {
 std::shared_ptr<AudioClip> AudioClip::tryLoad(const std::string& resourcePath) {
     std::string file = resolve(resourcePath);
     if (file.empty()) return nullptr;
-    auto& c = cache();
-    if (auto it = c.find(file); it != c.end())
-        if (auto clip = it->second.lock()) return clip;
+    ClipCache& c = cache();
+    std::error_code error;
+    const auto modified = std::filesystem::last_write_time(file, error);
+    const uintmax_t size = std::filesystem::file_size(file, error);
+    if (auto it = c.byFile.find(file); it != c.byFile.end() && it->second.modified == modified && it->second.size == size)
+        if (auto clip = it->second.clip.lock()) {
+            keep(c, clip);
+            return clip;
+        }
     auto clip = std::make_shared<AudioClip>(baseName(resourcePath), decodeSound(readFileBytes(file), file));
     clip->resourcePath_ = resourcePath;
-    c[file] = clip;
+    c.byFile[file] = {clip, modified, size};
+    keep(c, clip);
     return clip;
 }
 

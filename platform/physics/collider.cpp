@@ -4,6 +4,10 @@
 #include "platform/physics/shapes.h"
 #include "platform/scene/game_object.h"
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <string_view>
+#include <vector>
 
 namespace rt {
 
@@ -160,8 +164,46 @@ bool CapsuleCollider::raycastWorld(const Ray& ray, float maxDistance, RaycastHit
 
 // Mesh.
 
+namespace {
+
+template <class T>
+std::string_view bytesOf(const std::vector<T>& v) {
+    return {reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T)};
+}
+
+// Many colliders are given the same mesh again and again (a jelly's shape at
+// every level): the trees built last are kept, keyed by the mesh's exact
+// contents, and shared instead of built again.
+std::shared_ptr<const MeshBvh> treeOf(const CollisionMesh& mesh) {
+    struct Kept {
+        size_t hash;
+        std::shared_ptr<const MeshBvh> tree;
+    };
+    constexpr size_t kKeptTrees = 8;
+    static std::mutex mutex;
+    static std::vector<Kept> kept;  // newest last
+    const std::string_view positions = bytesOf(mesh.positions), indices = bytesOf(mesh.indices);
+    const size_t hash = std::hash<std::string_view>{}(positions) * 31 + std::hash<std::string_view>{}(indices);
+    std::lock_guard lock(mutex);
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        const CollisionMesh& m = it->tree->mesh();
+        if (it->hash == hash && bytesOf(m.positions) == positions && bytesOf(m.indices) == indices) {
+            Kept found = *it;
+            kept.erase(it);
+            kept.push_back(found);
+            return found.tree;
+        }
+    }
+    auto tree = std::make_shared<const MeshBvh>(mesh);
+    if (kept.size() == kKeptTrees) kept.erase(kept.begin());
+    kept.push_back({hash, tree});
+    return tree;
+}
+
+} // namespace
+
 void MeshCollider::setMesh(const CollisionMesh& mesh) {
-    bvh_ = std::make_shared<const MeshBvh>(mesh);
+    bvh_ = treeOf(mesh);
     ++meshVersion_;
 }
 

@@ -115,7 +115,16 @@ bool PhysicsWorld::inContact(const Collider& a, const Collider& b) const { retur
 
 void PhysicsWorld::deliver(Collider& self, Collider& other, bool enter) {
     Ref<Collider> otherRef(&other);
-    std::vector<Ref<Component>> targets;
+    if (deliverDepth_ == deliverTargets_.size()) deliverTargets_.emplace_back();
+    std::vector<Ref<Component>>& targets = deliverTargets_[deliverDepth_++];
+    struct Release {
+        std::vector<Ref<Component>>& targets;
+        size_t& depth;
+        ~Release() {
+            targets.clear();
+            --depth;
+        }
+    } release{targets, deliverDepth_};
     for (auto& c : self.gameObject().components())
         if (c->isActiveAndEnabled()) targets.emplace_back(c.get());
     for (auto& ref : targets) {
@@ -164,6 +173,7 @@ void PhysicsWorld::step() {
 
     // Solids only meet triggers, so each keeps its own list of open intervals.
     found_.clear();
+    const uint64_t stamp = ++stepCount_;
     auto prune = [&](std::vector<size_t>& open, float from) {
         size_t w = 0;
         for (size_t j : open)
@@ -182,11 +192,13 @@ void PhysicsWorld::step() {
             const Entry& eb = eFirst ? o : e;
             Key key = keyOf(*ea.c, *eb.c);
             // A pair in contact whose shapes have not changed still overlaps.
-            auto known = contacts_.find(key);
-            bool same = known != contacts_.end() && known->second.revisionA == ea.revision &&
-                        known->second.revisionB == eb.revision && known->second.aFirst == eFirst;
+            auto it = contacts_.find(key);
+            Contact* known = it != contacts_.end() ? &it->second : nullptr;
+            bool same = known && known->revisionA == ea.revision && known->revisionB == eb.revision &&
+                        known->aFirst == eFirst;
             if (!same && !shapes::overlap(*e.shape, *o.shape)) continue;
-            found_.push_back({key, ea.c, eb.c, ea.revision, eb.revision, eFirst});
+            if (known) known->seenInStep = stamp;
+            found_.push_back({key, ea.c, eb.c, ea.revision, eb.revision, eFirst, known});
         }
     };
     openTriggers_.clear();
@@ -208,26 +220,22 @@ void PhysicsWorld::step() {
     std::sort(found_.begin(), found_.end(), [](const Found& a, const Found& b) { return a.key < b.key; });
     found_.erase(std::unique(found_.begin(), found_.end(), [](const Found& a, const Found& b) { return a.key == b.key; }),
                  found_.end());
-    auto isFound = [&](const Key& key) {
-        auto it = std::lower_bound(found_.begin(), found_.end(), key,
-                                   [](const Found& f, const Key& k) { return f.key < k; });
-        return it != found_.end() && it->key == key;
-    };
     auto remember = [](Contact& c, const Found& f) {
         c.revisionA = f.revisionA;
         c.revisionB = f.revisionB;
         c.aFirst = f.aFirst;
     };
 
+    // The contacts the sweep did not find again have ended.
     std::vector<Key> gone;
     for (auto& [key, contact] : contacts_)
-        if (!isFound(key)) gone.push_back(key);
+        if (contact.seenInStep != stamp) gone.push_back(key);
     bool anyNew = false;
     for (const Found& f : found_)
-        if (!contacts_.count(f.key)) anyNew = true;
+        if (!f.known) anyNew = true;
     if (gone.empty() && !anyNew) {
         // Nothing enters or leaves (the usual frame): no callbacks, so no handles needed.
-        for (const Found& f : found_) remember(contacts_.find(f.key)->second, f);
+        for (const Found& f : found_) remember(*f.known, f);
         return;
     }
 
@@ -278,13 +286,19 @@ void PhysicsWorld::step() {
     }
 }
 
+// The cheap tests first: the layer straight from the object, then the cached
+// world bounds (one virtual call, not two).
+bool PhysicsWorld::rayMayHit(const Collider& c, const Ray& ray, float maxDistance, int layerMask, bool hitTriggers) {
+    if (!inMask(c.gameObject().layer(), layerMask) || (c.isTrigger && !hitTriggers)) return false;
+    auto enter = c.world().bounds.intersectRay(ray);
+    return enter && !(*enter > maxDistance);
+}
+
 bool PhysicsWorld::raycast(const Ray& ray, float maxDistance, int layerMask, RaycastHit& out, bool hitTriggers) const {
     bool any = false;
     float best = maxDistance;
     for (Collider* c : colliders_) {
-        if (!inMask(c->layer(), layerMask) || (c->isTrigger && !hitTriggers)) continue;
-        auto enter = c->bounds().intersectRay(ray);
-        if (!enter || *enter > best) continue;
+        if (!rayMayHit(*c, ray, best, layerMask, hitTriggers)) continue;
         RaycastHit h;
         if (c->raycastWorld(ray, best, h) && (!any || h.distance < best)) {
             out = h;
@@ -299,9 +313,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Ray& ray, float maxDistan
                                                  bool hitTriggers) const {
     std::vector<RaycastHit> hits;
     for (Collider* c : colliders_) {
-        if (!inMask(c->layer(), layerMask) || (c->isTrigger && !hitTriggers)) continue;
-        auto enter = c->bounds().intersectRay(ray);
-        if (!enter || *enter > maxDistance) continue;
+        if (!rayMayHit(*c, ray, maxDistance, layerMask, hitTriggers)) continue;
         RaycastHit h;
         if (c->raycastWorld(ray, maxDistance, h)) hits.push_back(h);
     }

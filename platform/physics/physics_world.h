@@ -28,6 +28,7 @@
 #include "platform/runtime/runtime.h"
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <map>
 #include <vector>
@@ -81,6 +82,7 @@ private:
         // came first in the test): while both stay, the pair still overlaps.
         uint32_t revisionA = 0, revisionB = 0;
         bool aFirst = true;
+        uint64_t seenInStep = 0;  // the last step that found it overlapping
     };
     // A pair found overlapping in this step, a created before b.
     struct Found {
@@ -89,6 +91,7 @@ private:
         Collider* b;
         uint32_t revisionA, revisionB;
         bool aFirst;
+        Contact* known;  // the pair's contact when it was in contact already
     };
     struct Entry {
         Collider* c;
@@ -108,6 +111,7 @@ private:
     bool layersCollide(int a, int b) const;
     bool mayTouch(const Collider& a, const Collider& b) const;
     void deliver(Collider& self, Collider& other, bool enter);
+    static bool rayMayHit(const Collider& c, const Ray& ray, float maxDistance, int layerMask, bool hitTriggers);
 
     std::vector<Collider*> colliders_;
     std::map<Key, Contact> contacts_;
@@ -118,6 +122,11 @@ private:
     bool orderValid_ = false;
     std::vector<size_t> openTriggers_, openSolids_;
     std::vector<Found> found_;
+    uint64_t stepCount_ = 0;
+    // Handles to the components deliver() calls, one list per nesting depth (a
+    // callback may deliver again), kept to spare the allocations.
+    std::deque<std::vector<Ref<Component>>> deliverTargets_;
+    size_t deliverDepth_ = 0;
     std::array<uint32_t, kLayerCount> ignore_{};
     // The pair whose enter is being delivered, and whether it ended meanwhile.
     const Key* entering_ = nullptr;

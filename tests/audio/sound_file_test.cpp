@@ -143,6 +143,18 @@ TEST_F(ClipLoading, LoadsByResourcePath) {
     EXPECT_EQ(AudioClip::load("sounds/click"), clip);
 }
 
+// A clip nobody holds any more is kept for its next load (no decoding again),
+// unless its file changed meanwhile.
+TEST_F(ClipLoading, ReleasedClipsAreKeptUntilTheirFileChanges) {
+    writeWav(dir_.file("sounds/loop.wav"), tone(0.1, 800, 1, 22050));
+    uint64_t first = AudioClip::load("sounds/loop")->id();
+    EXPECT_EQ(AudioClip::load("sounds/loop")->id(), first);
+    writeWav(dir_.file("sounds/loop.wav"), tone(0.2, 800, 1, 22050));
+    auto changed = AudioClip::load("sounds/loop");
+    EXPECT_NE(changed->id(), first);
+    EXPECT_EQ(changed->samples(), 4410u);
+}
+
 TEST_F(ClipLoading, LoadsOggByResourcePath) {
     auto ogg = test::encodeOgg(tone(0.2, 300, 2, 44100));
     if (ogg.empty()) GTEST_SKIP() << "no Vorbis encoder library on this machine";

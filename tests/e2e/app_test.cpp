@@ -20,6 +20,19 @@ TEST(GameExecutable, HeadlessRunWritesScreenshotAndSummary) {
     EXPECT_TRUE(summary.contains("active_scene"));
 }
 
+// A full disk at the last write (the summary on /dev/full): the rest of the
+// close-down still runs in order, and the exit names what failed.
+TEST(GameExecutable, FailingFinalWriteStillShutsDownAndSaysWhatFailed) {
+    std::string dir = makeTempDir("full-disk");
+    auto r = runGame({"--headless", "--no-render", "--fixed-step", "--frames", "30", "--data-dir", dir + "/data",
+                      "--summary", "/dev/full"});
+    EXPECT_EQ(r.status, 1) << r.stderrText;
+    EXPECT_EQ(r.stderrText.rfind("jelly-race: could not write the summary: ", 0), 0u) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("'/dev/full'"), std::string::npos) << r.stderrText;
+    EXPECT_EQ(r.stderrText.find('\n'), r.stderrText.size() - 1) << r.stderrText;
+    EXPECT_FALSE(readFile(dir + "/data/savedata/DataSO_0.sdata").empty());
+}
+
 TEST(GameExecutable, BadOptionExitsWithOneLine) {
     for (auto args : std::vector<std::vector<std::string>>{{"--frames", "x"}, {"--nope"}, {"--size", "12"}, {"--scene", "Nowhere"}}) {
         auto r = runGame(args);

@@ -64,7 +64,7 @@ TEST(Autoplay, ThePlayerWhoAlwaysMissesLosesToTheComputerJelly) {
     EXPECT_GT(enemyPasses, 2 * enemyCrashes);
 }
 
-TEST(Autoplay, ProgressSurvivesRelaunchAndTheMenuLeadsOn) {
+TEST(Autoplay, ProgressSurvivesRelaunchAndLeadsOnFromTheMenuOrAStartedRace) {
     std::string dir = makeTempDir("progress");
     json s = play(dir, {"--levels", "3", "--bot-miss-rate", "0", "--no-render"});
     ASSERT_EQ(s["levels"].size(), 3u);
@@ -86,6 +86,16 @@ TEST(Autoplay, ProgressSurvivesRelaunchAndTheMenuLeadsOn) {
     json next = play(dir, {"--levels", "1", "--bot-miss-rate", "0", "--no-render"});
     ASSERT_EQ(next["levels"].size(), 1u);
     EXPECT_EQ(next["levels"][0]["level"], 4);
+
+    // The race started directly reads the same progress.
+    auto direct = runGame({"--headless", "--autoplay", "--fixed-step", "--no-render", "--levels", "1", "--scene",
+                           "GameScene", "--data-dir", dir + "/data", "--summary", dir + "/direct.json"});
+    ASSERT_EQ(direct.status, 0) << direct.stderrText.substr(0, 2000);
+    EXPECT_EQ(direct.stderrText.find("Database"), std::string::npos) << direct.stderrText.substr(0, 2000);
+    json d = json::parse(readFile(dir + "/direct.json"));
+    ASSERT_EQ(d["levels"].size(), 1u);
+    EXPECT_EQ(d["levels"][0]["level"], 5);
+    EXPECT_EQ(d["saved_level"], 6);
 }
 
 TEST(Autoplay, SameSeedSameRace) {

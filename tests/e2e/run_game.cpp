@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -18,8 +19,18 @@ static std::string quote(const std::string& s) {
     return out + "'";
 }
 
+// The folder the output is caught in, gone once read.
+struct OutputDir {
+    std::string path = makeTempDir("output");
+    ~OutputDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
 RunResult runGame(const std::vector<std::string>& args) {
-    std::string errFile = makeTempDir("stderr") + "/stderr.txt";
+    OutputDir out;
+    std::string errFile = out.path + "/stderr.txt";
     std::string cmd = quote(gameExecutable());
     for (auto& a : args) cmd += " " + quote(a);
     cmd += " >/dev/null 2>" + quote(errFile);
@@ -31,7 +42,8 @@ RunResult runGame(const std::vector<std::string>& args) {
 }
 
 RunResult runProgram(const std::string& executable, const std::vector<std::string>& args) {
-    const std::string dir = makeTempDir("output");
+    OutputDir out;
+    const std::string& dir = out.path;
     std::string cmd = quote(executable);
     for (auto& a : args) cmd += " " + quote(a);
     cmd += " >" + quote(dir + "/stdout.txt") + " 2>" + quote(dir + "/stderr.txt");

@@ -1,5 +1,6 @@
 #include "temp_dir.h"
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <algorithm>
@@ -332,6 +333,30 @@ TEST_F(DatabaseTest, SaveRecreatesDeletedFolder) {
     EXPECT_EQ(savedFiles(), (std::vector<std::string>{"DataSO_0.sdata", "DataSO_0.sdata.backup", "GameStateSO_1.sdata",
                                                       "GameStateSO_1.sdata.backup"}));
     EXPECT_EQ(rt::Json::parse(storedText("DataSO_0.sdata"))["level"], 12);
+}
+
+// A record whose file and backup already hold its bytes is not written again
+// (the same file stays in place); a changed record, or one whose backup
+// differs, is.
+TEST_F(DatabaseTest, SaveWritesOnlyRecordsWhoseFilesDiffer) {
+    auto& db = startBoth();
+    // A rewrite puts a new file in place, made while the old one still existed.
+    auto inode = [&](const std::string& name) {
+        struct stat st {};
+        return ::stat(file(name).c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const auto stateFile = inode("GameStateSO_1.sdata"), stateBackup = inode("GameStateSO_1.sdata.backup");
+    const auto dataFile = inode("DataSO_0.sdata");
+    data->level = 7;
+    db.saveGame();
+    EXPECT_EQ(inode("GameStateSO_1.sdata"), stateFile);
+    EXPECT_EQ(inode("GameStateSO_1.sdata.backup"), stateBackup);
+    EXPECT_NE(inode("DataSO_0.sdata"), dataFile);
+    EXPECT_EQ(rt::Json::parse(storedText("DataSO_0.sdata"))["level"], 7);
+
+    store("GameStateSO_1.sdata.backup", bytesOf("damaged"));
+    db.saveGame();
+    EXPECT_EQ(Storage::readAllBytes(file("GameStateSO_1.sdata.backup")), Storage::readAllBytes(file("GameStateSO_1.sdata")));
 }
 
 TEST_F(DatabaseTest, UnwritableFileIsReportedAndOthersStillSave) {

@@ -134,6 +134,37 @@ TEST_F(ElasticMeshTest, LiveNormalsPointOutOfTheDeformedSurface) {
     }
 }
 
+// Welded spheres sum each normal round the vertex's ring of neighbours; a mesh
+// with a hole takes the faces one by one. Both must give the normalised sum of
+// the area-weighted faces around the vertex.
+TEST_F(ElasticMeshTest, LiveNormalsAreTheAreaWeightedFacesAround) {
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open ? "with a hole" : "welded");
+        std::vector<std::shared_ptr<JellyStateSO>> states;
+        for (const auto& s : shapes) {
+            auto mesh = std::make_shared<rt::Mesh>(*s->mesh());
+            std::vector<uint32_t> tris = mesh->triangles();
+            if (open) tris.resize(tris.size() - 3);
+            mesh->setTriangles(std::move(tris));
+            states.push_back(shapeRecord(mesh, s->jellyState()));
+        }
+        jelly->init(states);
+        jelly->setStateIndex(1.5f);
+        jelly->jumpEffect(1);
+        for (int f = 0; f < 4; ++f) jelly->simulate(1.0f / 60);
+        const auto& pos = jelly->currentMesh()->vertices();
+        const auto& nrm = jelly->currentMesh()->normals();
+        const auto& tris = jelly->currentMesh()->triangles();
+        std::vector<Vector3> sum(pos.size(), Vector3::zero());
+        for (size_t k = 0; k < tris.size(); k += 3) {
+            const Vector3 a = pos[tris[k]], b = pos[tris[k + 1]], c = pos[tris[k + 2]];
+            const Vector3 n = Vector3::cross(b - a, c - a);
+            for (size_t j = 0; j < 3; ++j) sum[tris[k + j]] = sum[tris[k + j]] + n;
+        }
+        for (size_t i = 0; i < pos.size(); ++i) expectNear(nrm[i], sum[i].normalized(), 1e-4f);
+    }
+}
+
 TEST_F(ElasticMeshTest, FinalizedJellyRestsOnItsTarget) {
     jelly->init(shapes);
     jelly->setStateIndex(1.5f);

@@ -395,6 +395,22 @@ TEST_F(PhysicsTest, MeshColliderRaysFollowMovesAndNewMeshes) {
     EXPECT_FALSE(Physics::raycast(down, 100, Physics::kAllLayers, hit));
 }
 
+// The same mesh given again (a jelly's shape at every level) shares the tree
+// already built; a mesh that differs in one bit of one value gets its own.
+TEST_F(PhysicsTest, MeshCollidersGivenTheSameMeshShareOneTree) {
+    const CollisionMesh mesh{{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, {0, 1, 2}};
+    auto& a = GameObject::create("a").addComponent<MeshCollider>();
+    auto& b = GameObject::create("b").addComponent<MeshCollider>();
+    a.setMesh(mesh);
+    b.setMesh(mesh);
+    EXPECT_EQ(a.sharedMesh(), b.sharedMesh());
+    CollisionMesh other = mesh;
+    other.positions[0].x = -0.0f;
+    b.setMesh(other);
+    EXPECT_NE(a.sharedMesh(), b.sharedMesh());
+    EXPECT_THROW(b.setMesh(CollisionMesh{mesh.positions, {0, 1, 3}}), std::invalid_argument);
+}
+
 // A bumpy height field of many triangles: the tree must find the same nearest
 // hit as testing every triangle.
 TEST_F(PhysicsTest, MeshBvhMatchesBruteForceOnManyTriangles) {
