@@ -42,6 +42,71 @@ float gearDistance(float x, float y, float halfW, float halfH) {
     return std::max(len - radius, hole - len);
 }
 
+enum class Grow { Both, XFirst, YFirst };
+
+// The largest block of texels around the centre whose every texel passes `ok`,
+// grown a row or column at a time (along one axis first, or both in turn);
+// empty if the centre fails.
+template <class Ok> rt::Rect growFromCentre(int w, int h, Grow how, Ok ok) {
+    int x0 = (w - 1) / 2, x1 = w / 2 + 1, y0 = (h - 1) / 2, y1 = h / 2 + 1;
+    auto block = [&](int xa, int xb, int ya, int yb) {
+        for (int y = ya; y < yb; ++y)
+            for (int x = xa; x < xb; ++x)
+                if (!ok(x, y)) return false;
+        return true;
+    };
+    if (!block(x0, x1, y0, y1)) return {};
+    auto growX = [&] {
+        const bool left = x0 > 0 && block(x0 - 1, x0, y0, y1);
+        x0 -= left;
+        const bool right = x1 < w && block(x1, x1 + 1, y0, y1);
+        x1 += right;
+        return left || right;
+    };
+    auto growY = [&] {
+        const bool down = y0 > 0 && block(x0, x1, y0 - 1, y0);
+        y0 -= down;
+        const bool up = y1 < h && block(x0, x1, y1, y1 + 1);
+        y1 += up;
+        return down || up;
+    };
+    if (how == Grow::XFirst) {
+        while (growX()) {}
+        while (growY()) {}
+    } else if (how == Grow::YFirst) {
+        while (growY()) {}
+        while (growX()) {}
+    } else {
+        while (growX() | growY()) {}
+    }
+    return rt::Rect(float(x0), float(y0), float(x1 - x0), float(y1 - y0));
+}
+
+// Tells the interface where the white shape is solid and where it is empty: a
+// rounded rectangle's cross of two bands (its sliced edges stretch one way), the
+// middle of a disc, the hole of a ring or gear.
+void markRegions(rt::Sprite& sprite, UIGeneratedShape shape, int w, int h, const std::vector<uint8_t>& rgba) {
+    auto at = [&](int x, int y) { return &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4]; };
+    auto solid = [&](int x, int y) {
+        const uint8_t* p = at(x, y);
+        return p[0] == 255 && p[1] == 255 && p[2] == 255 && p[3] == 255;
+    };
+    auto clear = [&](int x, int y) { return at(x, y)[3] == 0; };
+    std::vector<rt::Rect> solids, clears;
+    auto keep = [](std::vector<rt::Rect>& into, rt::Rect r) {
+        if (r.width >= 2 && r.height >= 2) into.push_back(r);
+    };
+    if (shape == UIGeneratedShape::RoundedRect) {
+        keep(solids, growFromCentre(w, h, Grow::YFirst, solid));
+        keep(solids, growFromCentre(w, h, Grow::XFirst, solid));
+    } else {
+        keep(solids, growFromCentre(w, h, Grow::Both, solid));
+        keep(clears, growFromCentre(w, h, Grow::Both, clear));
+    }
+    sprite.setSolidRegions(std::move(solids));
+    sprite.setClearRegions(std::move(clears));
+}
+
 std::shared_ptr<rt::Sprite> spriteFrom(int w, int h, const std::vector<uint8_t>& rgba) {
     auto texture = rt::Texture2D::fromRGBA8(w, h, rgba.data());
     texture->name = "generated interface sprite";
@@ -64,7 +129,9 @@ std::shared_ptr<rt::Sprite> draw(UIGeneratedShape shape, int w, int h, float rad
             const float a = std::clamp(0.5f - d, 0.0f, 1.0f);
             rgba[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] = static_cast<uint8_t>(std::lround(a * 255));
         }
-    return spriteFrom(w, h, rgba);
+    auto sprite = spriteFrom(w, h, rgba);
+    markRegions(*sprite, shape, w, h, rgba);
+    return sprite;
 }
 
 } // namespace
@@ -123,6 +190,7 @@ void UIGeneratedSprite::apply() {
         if (!sprite) {
             auto drawn = draw(_shape, side, side, float(corner), 1);
             sprite = rt::Sprite::create(drawn->texture(), drawn->rect(), {0.5f, 0.5f}, 100 * float(corner) / radius);
+            sprite->setSolidRegions(drawn->solidRegions());
             const float b = float(corner);
             sprite->setBorder({.left = b, .right = b, .top = b, .bottom = b});
         }

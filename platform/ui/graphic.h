@@ -31,6 +31,10 @@ public:
     // `local` is in the coordinates of `toWorld`; uv (0..1) maps onto it.
     void quad(const std::shared_ptr<Texture>& texture, const Matrix4x4& toWorld, const Rect& local, const Rect& uv,
               Color color);
+    // A quad of the sprite's texture, split where it shows one of the sprite's
+    // solid regions (drawn plain, without sampling) or clear ones (left out):
+    // the same picture with fewer texture samples.
+    void spriteQuad(const Sprite& sprite, const Matrix4x4& toWorld, const Rect& local, const Rect& uv, Color color);
     void clear();
     const std::vector<UiVertex>& vertices() const { return vertices_; }
     // Tints and scales the vertices from `firstVertex` on (a held button's look).
@@ -39,6 +43,10 @@ public:
     int quadCount() const { return int(vertices_.size() / 4); }
 
 private:
+    // Corners as (xMin, yMin, xMax, yMax), local and uv.
+    void corners(const std::shared_ptr<Texture>& texture, const Matrix4x4& toWorld, const Vector4& local,
+                 const Vector4& uv, Color color);
+
     std::vector<UiVertex> vertices_;
     std::vector<Run> runs_;
 };

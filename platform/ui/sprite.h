@@ -54,6 +54,15 @@ public:
     // Clamped to the sprite's rectangle: the left and right columns (top and bottom rows) never overlap.
     void setBorder(SpriteBorder b);
 
+    // Regions in texture pixels whose texels are all opaque white (solid) or all
+    // fully transparent (clear), set by whoever drew the texture: the interface
+    // draws what a quad shows of a solid region without sampling the texture and
+    // skips what it shows of a clear one. Empty unless set.
+    const std::vector<Rect>& solidRegions() const { return solid_; }
+    const std::vector<Rect>& clearRegions() const { return clear_; }
+    void setSolidRegions(std::vector<Rect> regions) { solid_ = std::move(regions); }
+    void setClearRegions(std::vector<Rect> regions) { clear_ = std::move(regions); }
+
     std::string name;
 
 private:
@@ -62,6 +71,7 @@ private:
     Vector2 pivot_{0.5f, 0.5f};
     float pixelsPerUnit_ = 100;
     SpriteBorder border_;
+    std::vector<Rect> solid_, clear_;
 };
 
 } // namespace rt

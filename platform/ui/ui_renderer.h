@@ -22,14 +22,26 @@ public:
     void draw(UiSystem& system);
     int lastDrawCalls() const { return drawCalls_; }
 
+    // Quads of one texture drawn in one call.
+    struct DrawBatch {
+        std::shared_ptr<Texture> texture;
+        Vector4 bounds;  // screen pixels: xMin, yMin, xMax, yMax of its quads
+        std::vector<int> quads;
+    };
+    // Groups a canvas's quads into as few single-texture draws as keeps every
+    // overlapping pair in its order; quads wholly off the screen are left out.
+    static void sortIntoBatches(const UiQuadBuilder& quads, Vector2 screen, std::vector<DrawBatch>& out);
+
 private:
     struct Batch {
         std::shared_ptr<Mesh> mesh = std::make_shared<Mesh>("ui canvas");
         std::vector<std::shared_ptr<Material>> materials;
+        std::vector<int> layout;  // quads per submesh as last uploaded
     };
     Material& material(Batch& b, size_t index, const std::shared_ptr<Texture>& texture);
 
     UiQuadBuilder quads_;
+    std::vector<DrawBatch> drawBatches_;
     std::vector<Batch> batches_;
     std::shared_ptr<Shader> shader_;
     int drawCalls_ = 0;

@@ -6,6 +6,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_renderer.h"
 #include "platform/ui/ui_system.h"
 #include "render_fixture.h"
 #include <filesystem>
@@ -231,6 +232,49 @@ TEST_F(UiRenderTest, AHeldButtonDrawsDarkerAndSmallerUntilTheFingerLiftsOrLeaves
     input.pointerUp(centre);
     EXPECT_TRUE(near(pixel(frame(), 60, 100), Color(1, 1, 1))) << "released on lift";
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiRenderTest, SolidAndClearRegionsDrawTheSamePictureWithFewerSamples) {
+    // A colour ramp holding an opaque white block and a transparent one.
+    std::vector<uint8_t> texels(16 * 16 * 4);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            uint8_t* t = &texels[size_t(y * 16 + x) * 4];
+            const bool white = x >= 2 && x < 14 && y >= 1 && y < 7, hole = x >= 2 && x < 14 && y >= 8 && y < 15;
+            t[0] = white ? 255 : uint8_t(x * 16);
+            t[1] = white ? 255 : uint8_t(y * 16);
+            t[2] = white ? 255 : 128;
+            t[3] = hole ? 0 : 255;
+        }
+    auto texture = Texture2D::fromRGBA8(16, 16, texels.data());
+    texture->setWrapMode(WrapMode::Clamp);
+    auto plain = Sprite::create(texture, Rect(0, 0, 16, 16));
+    auto marked = Sprite::create(texture, Rect(0, 0, 16, 16));
+    marked->setSolidRegions({Rect(2, 1, 12, 6)});
+    marked->setClearRegions({Rect(2, 8, 12, 7)});
+    for (auto* s : {&plain, &marked}) (*s)->setBorder({.left = 2, .right = 2, .top = 2, .bottom = 2});
+
+    element("ground", Rect(0, 0, 135, 240)).addComponent<Image>().setColor(Color(0.2f, 0.6f, 0.3f, 1));
+    // Off the pixel grid and stretched, tinted and translucent.
+    auto& image = element("image", Rect(10.25f, 20.5f, 101.5f, 77.75f)).addComponent<Image>();
+    image.setColor(Color(1, 0.8f, 0.6f, 0.7f));
+    Canvas& canvas = *root->getComponent<Canvas>();
+    for (ImageType type : {ImageType::Simple, ImageType::Sliced}) {
+        SCOPED_TRACE(int(type));
+        image.setType(type);
+        image.setSprite(plain);
+        std::vector<uint8_t> want = frame();
+        UiQuadBuilder quads;
+        UiRenderer::build(UiSystem::current(), canvas, quads);
+        const int plainQuads = quads.quadCount();
+        image.setSprite(marked);
+        std::vector<uint8_t> got = frame();
+        UiRenderer::build(UiSystem::current(), canvas, quads);
+        EXPECT_GT(quads.quadCount(), plainQuads) << "the quads over the regions were split";
+        int worst = 0;
+        for (size_t i = 0; i < want.size(); ++i) worst = std::max(worst, std::abs(int(want[i]) - int(got[i])));
+        EXPECT_LE(worst, 1);
+    }
 }
 
 } // namespace
