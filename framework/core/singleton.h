@@ -73,7 +73,8 @@ public:
 
     void awake() override {
         auto& s = detail::singletonState<T>();
-        if (!s.instance) {
+        // A search may have found this one before its awake: it is the instance, not a duplicate.
+        if (!s.instance || s.instance.get() == this) {
             s.instance = static_cast<T*>(this);
             rt::dontDestroyOnLoad(gameObject());
             onAwake();

@@ -97,6 +97,27 @@ TEST_F(SingletonTest, DuplicateDestroysItsObjectAtOnce) {
     rt::Runtime::current().tick();
 }
 
+// Asks for the instance while waking, before a singleton placed after it has woken.
+struct EarlyAsker : rt::Behaviour {
+    Persistent* found = nullptr;
+    void awake() override { found = Persistent::instance(); }
+};
+
+// Found by a search before its own awake (another component asked first), the
+// placed singleton still wakes as the instance rather than as its own duplicate.
+TEST_F(SingletonTest, FoundBeforeItsAwakeItWakesAsTheInstance) {
+    rt::Ref<rt::GameObject> object(&rt::GameObject::create("placed"));
+    object->setActive(false);
+    auto& asker = object->addComponent<EarlyAsker>();
+    auto& placed = object->addComponent<Persistent>();
+    object->setActive(true);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(asker.found, &placed);
+    EXPECT_EQ(placed.awakeCount, 1);
+    EXPECT_EQ(Persistent::instance(), &placed);
+    EXPECT_TRUE(object->scene().isPersistent());
+}
+
 TEST_F(SingletonTest, SecondDispatcherKeepsTheFirstOnesListeners) {
     Dispatcher& bus = *Dispatcher::instance();
     int calls = 0;
