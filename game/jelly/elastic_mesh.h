@@ -155,8 +155,10 @@ private:
     std::vector<float> ox_, oy_, oz_;  // custom offset
     std::vector<float> spring_, damp_;
     std::vector<float> stateIndex_;
-    // Between the frame step's two passes: k dt and 1 - c.
+    // Between the frame step's passes: the fraction past each distance's table
+    // step (then k dt), 1 - c, and the step's offset in the table.
     std::vector<float> stepSpring_, stepKeep_;
+    std::vector<int32_t> stepOffset_;
     // Per shape s, entries [s * stride_, s * stride_ + count_).
     std::vector<float> sx_, sy_, sz_;
     std::vector<rt::Vector3> stateNormals_;
