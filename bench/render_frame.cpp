@@ -3,10 +3,11 @@
 // sky, fog and particles; and the real race scene, driven by the autoplay bot,
 // with its terrain scenery (scenery:1) and with the tiles taken out (scenery:0).
 // Run: build/release/bench/bench_render_frame
-// Set JR_BENCH_SHOT=file.png to also save the last frame. After the timed frames
-// one more is drawn counting fragments: overdraw_mean and overdraw_max are
-// fragments shaded per pixel (JR_BENCH_OVERDRAW=file.png saves them, 32 grey
-// levels a fragment).
+// Set JR_BENCH_SHOT=file.png to also save a frame: for the synthetic frame the
+// 60th of a fresh scene (the same frame in every build), for the race its last.
+// After the timed frames one more is drawn counting fragments: overdraw_mean and
+// overdraw_max are fragments shaded per pixel (JR_BENCH_OVERDRAW=file.png saves
+// them, 32 grey levels a fragment).
 #include "framework/scenes/scene_names.h"
 #include "game/autoplay/autoplay_bot.h"
 #include "game/race/level_generator.h"
@@ -156,18 +157,24 @@ struct Scene {
 };
 
 void BM_HeadlessFrame540x960(benchmark::State& state) {
-    Scene scene;
-    int n = 0;
-    for (int i = 0; i < 5; ++i) scene.frame(n++);
-    // The renderer waits for the rasteriser, so the timed frame holds all of its work.
-    double renderMs = 0;
-    for (auto _ : state) {
-        scene.frame(n++);
-        renderMs += Graphics::lastFrameStats().milliseconds;
+    {
+        Scene scene;
+        int n = 0;
+        for (int i = 0; i < 5; ++i) scene.frame(n++);
+        // The renderer waits for the rasteriser, so the timed frame holds all of its work.
+        double renderMs = 0;
+        for (auto _ : state) {
+            scene.frame(n++);
+            renderMs += Graphics::lastFrameStats().milliseconds;
+        }
+        state.counters["render_ms"] = state.iterations() ? renderMs / double(state.iterations()) : 0.0;
+        countOverdraw(state, [&] { scene.frame(n++); });
     }
-    state.counters["render_ms"] = state.iterations() ? renderMs / double(state.iterations()) : 0.0;
-    if (const char* shot = std::getenv("JR_BENCH_SHOT")) Graphics::saveScreenshot(shot);
-    countOverdraw(state, [&] { scene.frame(n++); });
+    if (const char* shot = std::getenv("JR_BENCH_SHOT")) {
+        Scene fresh;
+        for (int n = 0; n < 60; ++n) fresh.frame(n);
+        Graphics::saveScreenshot(shot);
+    }
 }
 BENCHMARK(BM_HeadlessFrame540x960)->Unit(benchmark::kMillisecond);
 

@@ -17,6 +17,8 @@
 @property _CurvePower float 0
 @property _CurveFactor vector 0 0 0 0
 @property _CurveOffset float 0
+// Without ink (none handed over, or the fluid asleep) the pass skips its four fetches.
+@variant RT_NO_INK _MainTexture
 @blend alpha
 // Depth writes keep the body's own overlapping folds (star tips, wings) from
 // blending over each other in index order, which speckled its silhouette.
@@ -40,7 +42,7 @@ void main() {
     vNormal = (vec4(rt_Normal, 0.0) * rt_WorldToObject).xyz;
     vView = rt_CameraPosition.xyz - world;
     vUV = rt_UV;
-    vColor = rt_Color;
+    vColor = _Color * rt_Color;
     vInk = (rt_Position.xy - _InkCentre.xy) * _InkScale + 0.5;
     vFog = rt_fogFactor(length(vView));
     gl_Position = rt_MatrixVP * vec4(world, 1.0);
@@ -55,16 +57,20 @@ in float vFog;
 void main() {
     vec3 n = normalize(vNormal);
     vec3 v = normalize(vView);
-    vec4 albedo = _Color * rt_mainTex(vUV) * vColor;
+    vec4 albedo = rt_mainTex(vUV) * vColor;
     vec3 h = normalize(rt_LightDirection.xyz + v);
     float spec = pow(max(dot(n, h), 0.0), _Glossiness) * step(0.0, dot(n, rt_LightDirection.xyz));
     float fresnel = pow(1.0 - max(dot(n, v), 0.0), _RimPower);
     vec3 light = rt_lightOn(n);
     vec3 c = albedo.rgb * light + _SpecColor.rgb * rt_LightColor.rgb * spec + _RimColor.rgb * fresnel * 0.5;
+#ifdef RT_NO_INK
+    const float inkAmount = 0.0;
+#else
     vec3 ink = rt_bilinear(_MainTexture, vInk).rgb;
     float peak = max(ink.r, max(ink.g, ink.b));
     float inkAmount = clamp(peak * _InkStrength, 0.0, 0.75);
     c = mix(c, ink / max(peak, 1e-3) * (0.55 + 0.45 * light), inkAmount);
+#endif
     float a = clamp(albedo.a + fresnel * (1.0 - albedo.a) + spec + inkAmount * 0.3, 0.0, 1.0);
     fragColor = vec4(rt_applyFog(c, vFog), a);
 }

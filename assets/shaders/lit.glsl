@@ -12,7 +12,8 @@
 @include lighting.glsl
 @vertex
 // Light and fog per vertex: the surfaces are flat or gently curved, and the
-// rasteriser pays for every instruction left in the fragment stage.
+// rasteriser pays for every instruction left in the fragment stage. Without a
+// texture the whole colour is per vertex.
 out vec2 vUV;
 out vec4 vTint;
 out float vFog;
@@ -20,8 +21,11 @@ void main() {
     vec3 world = rt_curveWorld((rt_ObjectToWorld * vec4(rt_Position, 1.0)).xyz);
     vec3 normal = (vec4(rt_Normal, 0.0) * rt_WorldToObject).xyz;
     vUV = rt_UV;
-    vTint = vec4(rt_lambert(rt_Color.rgb, normal), rt_Color.a);
+    vTint = _Color * vec4(rt_lambert(rt_Color.rgb, normal), rt_Color.a);
     vFog = rt_fogFactor(distance(world, rt_CameraPosition.xyz));
+#ifdef RT_WHITE_MAINTEX
+    vTint.rgb = rt_applyFog(vTint.rgb, vFog);
+#endif
     gl_Position = rt_MatrixVP * vec4(world, 1.0);
 }
 @fragment
@@ -29,6 +33,10 @@ in vec2 vUV;
 in vec4 vTint;
 in float vFog;
 void main() {
-    vec4 albedo = _Color * rt_mainTex(vUV) * vTint;
+#ifdef RT_WHITE_MAINTEX
+    fragColor = vTint;
+#else
+    vec4 albedo = rt_mainTex(vUV) * vTint;
     fragColor = vec4(rt_applyFog(albedo.rgb, vFog), albedo.a);
+#endif
 }

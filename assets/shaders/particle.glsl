@@ -14,15 +14,15 @@ out vec2 vUV;
 out vec4 vColor;
 void main() {
     vUV = rt_UV;
-    vColor = rt_Color;
+    vColor = rt_Color * _Color;
     gl_Position = rt_MatrixVP * vec4(rt_Position, 1.0);
 }
 @fragment
 in vec2 vUV;
 in vec4 vColor;
 void main() {
-    float r = length(vUV - 0.5) * 2.0;
-    float spot = _Soft > 0.5 ? clamp(1.0 - r * r, 0.0, 1.0) : 1.0;
-    vec4 c = vColor * _Color * rt_mainTex(vUV);
+    vec2 d = vUV * 2.0 - 1.0;
+    float spot = _Soft > 0.5 ? clamp(1.0 - dot(d, d), 0.0, 1.0) : 1.0;
+    vec4 c = vColor * rt_mainTex(vUV);
     fragColor = vec4(c.rgb, c.a * spot);
 }

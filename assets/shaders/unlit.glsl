@@ -17,8 +17,12 @@ out float vFog;
 void main() {
     vec3 world = rt_curveWorld((rt_ObjectToWorld * vec4(rt_Position, 1.0)).xyz);
     vUV = rt_UV;
-    vColor = rt_Color;
+    vColor = _Color * rt_Color;
     vFog = _Fog > 0.5 ? rt_fogFactor(distance(world, rt_CameraPosition.xyz)) : 1.0;
+#ifdef RT_WHITE_MAINTEX
+    // Without a texture the whole colour is per vertex.
+    vColor.rgb = rt_applyFog(vColor.rgb, vFog);
+#endif
     gl_Position = rt_MatrixVP * vec4(world, 1.0);
 }
 @fragment
@@ -26,6 +30,10 @@ in vec2 vUV;
 in vec4 vColor;
 in float vFog;
 void main() {
-    vec4 c = _Color * rt_mainTex(vUV) * vColor;
+#ifdef RT_WHITE_MAINTEX
+    fragColor = vColor;
+#else
+    vec4 c = rt_mainTex(vUV) * vColor;
     fragColor = vec4(rt_applyFog(c.rgb, vFog), c.a);
+#endif
 }

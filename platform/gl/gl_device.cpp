@@ -1,4 +1,5 @@
 #include "platform/gl/gl_device.h"
+#include "platform/gl/raster_threads.h"
 #include <GLES3/gl3.h>
 #include <cstring>
 #include <stdexcept>
@@ -78,6 +79,7 @@ GlDevice::GlDevice() {
     if (major < 3) throw std::runtime_error(std::string("GlDevice: OpenGL ES 3.0 needed, got ") +
                                             reinterpret_cast<const char*>(version));
     renderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer_.find("llvmpipe") != std::string::npos) spreadRasterThreads("llvmpipe-");
     GLint n = 0;
     glGetIntegerv(GL_NUM_EXTENSIONS, &n);
     for (GLint i = 0; i < n; ++i) {

@@ -127,17 +127,6 @@ UniformTable cameraTable(const Graphics::DrawContext& ctx) {
     return t;
 }
 
-// Whether the texture a draw binds as _MainTex is the white default (looked up
-// as the device does: material, globals, then the shader's defaults).
-bool whiteMainTex(const Shader& shader, const UniformTable& material) {
-    const int id = ids().mainTex;
-    if (!shader.property(id)) return false;
-    const UniformValue* v = material.find(id);
-    if (!v) v = S().globals.find(id);
-    if (!v) v = shader.defaults().find(id);
-    return v && v->textureRef == Texture2D::white();
-}
-
 void submitWith(Mesh& mesh, int submesh, const Matrix4x4& model, Material& material, int pass,
                 const UniformTable& camera) {
     State& s = S();
@@ -159,7 +148,7 @@ void submitWith(Mesh& mesh, int submesh, const Matrix4x4& model, Material& mater
 
     UniformTable& properties = material.propertiesForDraw();
     DrawCommand c;
-    c.program = s.counting ? shader.countingProgram(pass) : shader.program(pass, whiteMainTex(shader, properties));
+    c.program = s.counting ? shader.countingProgram(pass) : shader.program(pass, shader.variantFor(properties, s.globals));
     c.mesh = mesh.gpuMesh();
     c.firstIndex = first;
     c.indexCount = count;

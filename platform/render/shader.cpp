@@ -34,10 +34,10 @@ uniform vec4 rt_ScreenParams;
 #endif
 )";
 
-// The source with a #define after its #version line.
-std::string withDefine(const std::string& source, const char* name) {
+// The source with #defines after its #version line.
+std::string withDefines(const std::string& source, const std::string& defines) {
     size_t line = source.find('\n') + 1;
-    return source.substr(0, line) + "#define " + name + " 1\n" + source.substr(line);
+    return source.substr(0, line) + defines + source.substr(line);
 }
 
 std::string readFile(const std::string& path) {
@@ -114,6 +114,7 @@ std::shared_ptr<Shader> Shader::parse(const std::string& text, const std::string
     };
     PassState defaultState;
     std::string sharedCommon;
+    std::vector<std::pair<std::string, int>> variantLines;  // property named, line
     std::vector<PassText> passes;
     enum class Section { None, Common, Vertex, Fragment } section = Section::None;
     int lineNo = 0;
@@ -228,6 +229,17 @@ std::shared_ptr<Shader> Shader::parse(const std::string& text, const std::string
             else fail("unknown cull '" + b + "'");
         } else if (d == "@colormask") {
             state().colorMask = arg(1) != "off";
+        } else if (d == "@variant") {
+            Variant v;
+            v.define = arg(1);
+            const std::string& prop = arg(2);
+            if (v.define.rfind("RT_", 0) != 0) fail("@variant defines start with RT_, not '" + v.define + "'");
+            v.property = propertyId(prop);
+            for (const Variant& o : sh->variants_)
+                if (o.define == v.define) fail("variant " + v.define + " declared twice");
+            if (sh->variants_.size() >= 30) fail("too many variants");
+            sh->variants_.push_back(std::move(v));
+            variantLines.push_back({prop, lineNo});
         } else if (d == "@pass") {
             passes.push_back({arg(1), defaultState});
             section = Section::None;
@@ -261,6 +273,14 @@ std::shared_ptr<Shader> Shader::parse(const std::string& text, const std::string
             sh->defaults_.set(p.id, p.value);
         }
     }
+    for (size_t i = 0; i < sh->variants_.size(); ++i) {
+        lineNo = variantLines[i].second;
+        const ShaderProperty* p = sh->property(sh->variants_[i].property);
+        if (!p || p->kind != PropertyKind::Texture)
+            fail("@variant " + sh->variants_[i].define + " needs a texture property, not '" + variantLines[i].first +
+                 "'");
+        sh->variants_[i].whenBound = sh->defaults_.find(p->id)->textureRef;
+    }
     for (auto& pt : passes) {
         if (trim(pt.vertex).empty() || trim(pt.fragment).empty())
             throw ParseError("shader '" + origin + "' pass " + pt.name + " needs both @vertex and @fragment code");
@@ -279,7 +299,6 @@ std::shared_ptr<Shader> Shader::parse(const std::string& text, const std::string
         sh->passes_.push_back(std::move(sp));
     }
     sh->compiled_.resize(sh->passes_.size());
-    sh->white_.resize(sh->passes_.size());
     sh->counting_.resize(sh->passes_.size());
     return sh;
 }
@@ -332,14 +351,35 @@ const ShaderProperty* Shader::property(int id) const {
     return nullptr;
 }
 
-GpuHandle Shader::program(int index, bool whiteMainTex) {
+uint32_t Shader::variantFor(const UniformTable& material, const UniformTable& globals) const {
+    auto bound = [&](int id) -> const Texture* {
+        const UniformValue* v = material.find(id);
+        if (!v) v = globals.find(id);
+        if (!v) v = defaults_.find(id);
+        return v ? v->textureRef.get() : nullptr;
+    };
+    static const int mainTex = propertyId("_MainTex");
+    uint32_t bits = 0;
+    if (property(mainTex) && bound(mainTex) == Texture2D::white().get()) bits |= 1u;
+    for (size_t i = 0; i < variants_.size(); ++i)
+        if (bound(variants_[i].property) == variants_[i].whenBound.get()) bits |= 2u << i;
+    return bits;
+}
+
+GpuHandle Shader::program(int index, uint32_t variant) {
     const ShaderPass& p = pass(index);
-    Compiled& c = (whiteMainTex ? white_ : compiled_)[size_t(index)];
+    Compiled& c = compiled_[size_t(index)][variant];
     if (c.device == Graphics::device().id()) return c.program;  // sources are built only to compile
-    if (whiteMainTex)
-        return compile(c, p.name + " (white)", withDefine(p.vertexSource, "RT_WHITE_MAINTEX"),
-                       withDefine(p.fragmentSource, "RT_WHITE_MAINTEX"));
-    return compile(c, p.name, p.vertexSource, p.fragmentSource);
+    if (variant == 0) return compile(c, p.name, p.vertexSource, p.fragmentSource);
+    std::string defines, label = p.name + " (";
+    for (size_t i = 0; i <= variants_.size(); ++i) {
+        if (!(variant & (1u << i))) continue;
+        const std::string& name = i == 0 ? std::string("RT_WHITE_MAINTEX") : variants_[i - 1].define;
+        defines += "#define " + name + " 1\n";
+        label += (label.back() == '(' ? "" : " ") + name;
+    }
+    label += ")";
+    return compile(c, label, withDefines(p.vertexSource, defines), withDefines(p.fragmentSource, defines));
 }
 
 GpuHandle Shader::countingProgram(int index) {
@@ -364,9 +404,11 @@ UniformTable& Shader::defaultsForDraw() {
 
 Shader::~Shader() {
     RenderDevice& dev = Graphics::device();
-    for (const auto* list : {&compiled_, &white_, &counting_})
-        for (const Compiled& c : *list)
+    for (const auto& pass : compiled_)
+        for (const auto& [bits, c] : pass)
             if (c.program && c.device == dev.id()) dev.destroyProgram(c.program);
+    for (const Compiled& c : counting_)
+        if (c.program && c.device == dev.id()) dev.destroyProgram(c.program);
 }
 
 } // namespace rt

@@ -9,12 +9,14 @@
 //   @ztest less|lequal|always|greater|gequal|equal|notequal   @cull back|front|off
 //   @common / @vertex / @fragment      code sections; @include file.glsl pastes a file
 //   @pass NAME                         starts a pass; state before the first pass is the default
+//   @variant RT_NAME _Texture          draws whose _Texture is its declared default run a
+//                                      build of every pass with RT_NAME defined
 //
 // Every stage gets "#version 300 es", precision, the built-in uniforms (rt_*) and
 // in the vertex stage the inputs rt_Position, rt_Normal, rt_UV, rt_Color.
 // Vertex stages write gl_Position; fragment stages write `out vec4 fragColor`.
 // rt_mainTex(uv) samples _MainTex; a draw whose _MainTex is the white default
-// runs a build of the pass where it is white without a sample.
+// runs a build of the pass where it is white without a sample (RT_WHITE_MAINTEX).
 #pragma once
 #include "platform/render/render_device.h"
 #include <map>
@@ -73,10 +75,12 @@ public:
     const UniformTable& defaults() const { return defaults_; }
     UniformTable& defaultsForDraw();  // texture handles refreshed for the current device
 
-    // The compiled program of a pass on the current device (compiled on first use).
-    // With `whiteMainTex` (the draw's _MainTex is the white default) the pass is
-    // built with RT_WHITE_MAINTEX, so rt_mainTex reads white without sampling.
-    GpuHandle program(int pass, bool whiteMainTex = false);
+    // Which build a draw runs: a bit per define (RT_WHITE_MAINTEX, then each
+    // @variant) whose texture the draw binds at its default. Textures are looked
+    // up as the device does: material, globals, then the shader's defaults.
+    uint32_t variantFor(const UniformTable& material, const UniformTable& globals) const;
+    // The compiled program of a pass and variant on the current device (compiled on first use).
+    GpuHandle program(int pass, uint32_t variant = 0);
     // The pass with its fragment stage replaced by a constant 1/255 red, for
     // counting the fragments each pixel is shaded with.
     GpuHandle countingProgram(int pass);
@@ -93,7 +97,15 @@ private:
         GpuHandle program = 0;
         uint64_t device = 0;
     };
-    std::vector<Compiled> compiled_, white_, counting_;
+    // A define and the texture property whose default turns it on.
+    struct Variant {
+        std::string define;
+        int property = -1;
+        std::shared_ptr<Texture> whenBound;
+    };
+    std::vector<Variant> variants_;
+    std::vector<std::map<uint32_t, Compiled>> compiled_;  // per pass, by variant bits
+    std::vector<Compiled> counting_;
     GpuHandle compile(Compiled& c, const std::string& label, const std::string& vertex, const std::string& fragment);
 };
 

@@ -1,5 +1,6 @@
 // Draws whose _MainTex is the white default skip the sample; any other texture,
-// set on the material or as a global, is still sampled.
+// set on the material or as a global, is still sampled. A declared variant runs
+// only while its texture is the property's own default.
 #include "render_fixture.h"
 
 using namespace rt;
@@ -53,6 +54,26 @@ TEST_F(MainTextureTest, AGlobalTextureStandsInForAnUnsetOne) {
     Color c = centre();
     Graphics::setGlobalTexture("_MainTex", Texture2D::white());
     EXPECT_TRUE(near(c, Color(0, 1, 0)));
+}
+
+TEST_F(MainTextureTest, AVariantRunsOnlyWhileItsTextureIsTheDefault) {
+    auto shader = Shader::parse("@property _Ink texture black\n@variant RT_NO_INK _Ink\n@vertex\n"
+                                "void main() { gl_Position = rt_MatrixVP * (rt_ObjectToWorld * vec4(rt_Position, 1.0)); }\n"
+                                "@fragment\nvoid main() {\n#ifdef RT_NO_INK\nfragColor = vec4(0, 0, 1, 1);\n#else\n"
+                                "fragColor = texture(_Ink, vec2(0.5)) + vec4(0, 0.5, 0, 1);\n#endif\n}\n",
+                                "ink.glsl");
+    auto inked = std::make_shared<Material>(shader);
+    findObjectOfType<MeshRenderer>()->setSharedMaterial(inked);
+    EXPECT_TRUE(near(centre(), Color(0, 0, 1)));
+
+    inked->setTexture("_Ink", solid(Color(1, 0, 0)));
+    EXPECT_TRUE(near(centre(), Color(1, 0.5f, 0)));
+    // Another black texture is not the default: it is sampled.
+    inked->setTexture("_Ink", solid(Color(0, 0, 0)));
+    EXPECT_TRUE(near(centre(), Color(0, 0.5f, 0)));
+
+    inked->setTexture("_Ink", Texture2D::black());
+    EXPECT_TRUE(near(centre(), Color(0, 0, 1)));
 }
 
 } // namespace

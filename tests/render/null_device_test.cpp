@@ -182,7 +182,9 @@ TEST(ShaderTest, ParsesPassesAndRejectsBrokenFilesWithTheirLine) {
                          Bad{"@property _A colour 1\n", "line 1: unknown property kind 'colour'"},
                          Bad{"void main(){}\n", "line 1: code outside"},
                          Bad{"@vertex\nvoid main(){}\n", "pass MAIN needs both"},
-                         Bad{"@vertex\n@include nowhere.glsl\n", "line 2: cannot include 'nowhere.glsl'"}}) {
+                         Bad{"@vertex\n@include nowhere.glsl\n", "line 2: cannot include 'nowhere.glsl'"},
+                         Bad{"@property _A float 1\n@variant RT_A _A\n@vertex\nvoid main(){}\n@fragment\nvoid main(){}\n",
+                             "line 2: @variant RT_A needs a texture property, not '_A'"}}) {
         try {
             Shader::parse(b.text, "bad.glsl");
             ADD_FAILURE() << "parsed: " << b.text;
