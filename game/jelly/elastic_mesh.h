@@ -183,7 +183,7 @@ private:
     std::vector<uint32_t> cornerOffsets_;
     // Face normals as aligned blocks of 4 floats (one spare face that stays zero) and, per vertex,
     // the offsets of the faces around it in those floats. With ring normals, faceNormals_ holds
-    // each vertex's unnormalised sum instead (stride_ blocks).
+    // the unnormalised sums of a chunk of vertices instead.
     struct alignas(16) Float4 {
         float v[4];
     };
