@@ -10,6 +10,7 @@
 @common
 @include curved_world.glsl
 @include lighting.glsl
+@include tint.glsl
 @vertex
 // Light and fog per vertex: the surfaces are flat or gently curved, and the
 // rasteriser pays for every instruction left in the fragment stage. Without a
@@ -23,20 +24,11 @@ void main() {
     vUV = rt_UV;
     vTint = _Color * vec4(rt_lambert(rt_Color.rgb, normal), rt_Color.a);
     vFog = rt_fogFactor(distance(world, rt_CameraPosition.xyz));
-#ifdef RT_WHITE_MAINTEX
-    vTint.rgb = rt_applyFog(vTint.rgb, vFog);
-#endif
+    vTint = rt_fogTint(vTint, vFog);
     gl_Position = rt_MatrixVP * vec4(world, 1.0);
 }
 @fragment
 in vec2 vUV;
 in vec4 vTint;
 in float vFog;
-void main() {
-#ifdef RT_WHITE_MAINTEX
-    fragColor = vTint;
-#else
-    vec4 albedo = rt_mainTex(vUV) * vTint;
-    fragColor = vec4(rt_applyFog(albedo.rgb, vFog), albedo.a);
-#endif
-}
+void main() { fragColor = rt_tintedFragment(vUV, vTint, vFog); }

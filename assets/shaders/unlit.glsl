@@ -10,6 +10,7 @@
 @common
 @include curved_world.glsl
 @include lighting.glsl
+@include tint.glsl
 @vertex
 out vec2 vUV;
 out vec4 vColor;
@@ -19,21 +20,11 @@ void main() {
     vUV = rt_UV;
     vColor = _Color * rt_Color;
     vFog = _Fog > 0.5 ? rt_fogFactor(distance(world, rt_CameraPosition.xyz)) : 1.0;
-#ifdef RT_WHITE_MAINTEX
-    // Without a texture the whole colour is per vertex.
-    vColor.rgb = rt_applyFog(vColor.rgb, vFog);
-#endif
+    vColor = rt_fogTint(vColor, vFog);
     gl_Position = rt_MatrixVP * vec4(world, 1.0);
 }
 @fragment
 in vec2 vUV;
 in vec4 vColor;
 in float vFog;
-void main() {
-#ifdef RT_WHITE_MAINTEX
-    fragColor = vColor;
-#else
-    vec4 c = rt_mainTex(vUV) * vColor;
-    fragColor = vec4(rt_applyFog(c.rgb, vFog), c.a);
-#endif
-}
+void main() { fragColor = rt_tintedFragment(vUV, vColor, vFog); }

@@ -12,10 +12,7 @@ class MainTextureTest : public GlFixture {
 protected:
     void SetUp() override {
         GlFixture::SetUp();
-        auto& camObj = GameObject::create("Main Camera");
-        camObj.setTag("MainCamera");
-        camObj.transform().setPosition({0, 0, -3});
-        camObj.addComponent<Camera>().setBackgroundColor(Color(0, 0, 0));
+        mainCamera({0, 0, -3}).setBackgroundColor(Color(0, 0, 0));
         material = Material::create("Unlit");
         auto& g = GameObject::create("quad");
         g.transform().setLocalScale(Vector3::one() * 4);

@@ -11,10 +11,7 @@ class OverdrawCountTest : public GlFixture {
 protected:
     void SetUp() override {
         GlFixture::SetUp();
-        auto& camObj = GameObject::create("Main Camera");
-        camObj.setTag("MainCamera");
-        camObj.transform().setPosition({0, 0, -10});
-        camera = &camObj.addComponent<Camera>();
+        camera = &mainCamera({0, 0, -10});
         RenderSettings::skybox = Material::create("Sky");
     }
 

@@ -47,6 +47,14 @@ protected:
         return Color::from8(px[i], px[i + 1], px[i + 2], px[i + 3]);
     }
 
+    // The scene's main camera, at position and looking along +z.
+    static Camera& mainCamera(Vector3 position) {
+        auto& obj = GameObject::create("Main Camera");
+        obj.setTag("MainCamera");
+        obj.transform().setPosition(position);
+        return obj.addComponent<Camera>();
+    }
+
     std::unique_ptr<SdlBackend> backend;
 };
 

@@ -15,10 +15,7 @@ class SceneRenderTest : public GlFixture {
 protected:
     void SetUp() override {
         GlFixture::SetUp();
-        auto& camObj = GameObject::create("Main Camera");
-        camObj.setTag("MainCamera");
-        camObj.transform().setPosition({0, 1, -5});
-        camera = &camObj.addComponent<Camera>();
+        camera = &mainCamera({0, 1, -5});
         camera->setFarClipPlane(500);
 
         auto sky = Material::create("Sky");
