@@ -227,7 +227,7 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
     springDampTable_.baked = leanTable_.baked = false;
     const std::vector<uint32_t>& triangles = base.triangles();
     buildRings(triangles);
-    if (!ringOffsets_.empty()) {
+    if (ringNormals_) {
         cornerOffsets_.clear(), faceOffsets_.clear();
         faceNormals_.assign(std::min(stride, kNormalChunk), Float4{});
         facesPerVertex_ = 0;
@@ -256,7 +256,8 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
 void ElasticMesh::buildRings(const std::vector<uint32_t>& triangles) {
     // Each face (v, b, c) in winding order gives v the ring edge b -> c; a closed
     // ring follows those edges once round back to its start.
-    ringOffsets_.clear();
+    ringNormals_ = false;
+    ringRuns_.clear(), ringVertices_.clear(), ringOffsets_.clear();
     const size_t n = size_t(count_);
     std::vector<std::vector<std::pair<uint32_t, uint32_t>>> edges(n);
     for (size_t k = 0; k + 2 < triangles.size(); k += 3) {
@@ -264,14 +265,14 @@ void ElasticMesh::buildRings(const std::vector<uint32_t>& triangles) {
         if (a == b || b == c || c == a) return;  // a collapsed face: its corners have no proper ring
         edges[a].push_back({b, c}), edges[b].push_back({c, a}), edges[c].push_back({a, b});
     }
-    std::vector<uint32_t> rings(size_t(stride_) * kRingWidth, 0);
+    std::vector<uint32_t> rings(n * kRingWidth, 0);
     for (size_t v = 0; v < n; ++v) {
         const auto& e = edges[v];
         if (e.size() < 3 || e.size() > kRingWidth) return;
         uint32_t* ring = rings.data() + v * kRingWidth;
         uint32_t at = e[0].first;
         for (size_t step = 0; step < e.size(); ++step) {
-            ring[step] = 4 * at;
+            ring[step] = at;
             auto next = std::find_if(e.begin(), e.end(), [&](const auto& edge) { return edge.first == at; });
             if (next == e.end() || std::count_if(e.begin(), e.end(), [&](const auto& edge) { return edge.first == at; }) != 1)
                 return;
@@ -279,12 +280,33 @@ void ElasticMesh::buildRings(const std::vector<uint32_t>& triangles) {
             if (at == e[0].first && step + 1 < e.size()) return;  // two rings through one vertex
         }
         if (at != e[0].first) return;
+        // Started at the neighbour lowest in the vertex order, so that vertices laid
+        // out alike get their rings alike (the sum is the same from any start).
+        std::rotate(ring, std::min_element(ring, ring + e.size()), ring + e.size());
         for (size_t step = e.size(); step < kRingWidth; ++step) ring[step] = ring[0];
     }
-    // The spare vertices of the last block sum a ring of their own zero point.
-    for (size_t v = n; v < size_t(stride_); ++v)
-        for (size_t step = 0; step < kRingWidth; ++step) rings[v * kRingWidth + step] = uint32_t(4 * v);
-    ringOffsets_ = std::move(rings);
+    ringNormals_ = true;
+    // Runs of at least four vertices whose rings are the same offsets.
+    const auto sameOffsets = [&](size_t v, size_t w) {
+        for (size_t k = 0; k < kRingWidth; ++k)
+            if (int64_t(rings[v * kRingWidth + k]) - int64_t(v) != int64_t(rings[w * kRingWidth + k]) - int64_t(w)) return false;
+        return true;
+    };
+    for (size_t first = 0; first < n;) {
+        size_t last = first + 1;
+        while (last < n && sameOffsets(first, last)) ++last;
+        if (last - first >= 4) {
+            RingRun run{uint32_t(first), uint32_t(last), {}};
+            for (size_t k = 0; k < kRingWidth; ++k) run.offset[k] = int32_t(int64_t(rings[first * kRingWidth + k]) - int64_t(first));
+            ringRuns_.push_back(run);
+        } else {
+            for (size_t v = first; v < last; ++v) {
+                ringVertices_.push_back(uint32_t(v));
+                for (size_t k = 0; k < kRingWidth; ++k) ringOffsets_.push_back(4 * rings[v * kRingWidth + k]);
+            }
+        }
+        first = last;
+    }
 }
 
 void ElasticMesh::setVertexState(int i, float stateIndex) {
@@ -350,6 +372,17 @@ inline void storeColumns(float* p, F4 x, F4 y, F4 z) {
     store4(p + 8, __builtin_shufflevector(z, xy33, 2, 4, 5, 3));
 }
 
+// Four x, y, z columns to four aligned points (x, y, z, z).
+struct Points {
+    F4 p[4];
+};
+inline Points toPoints(F4 x, F4 y, F4 z) {
+    const F4 xy01 = __builtin_shufflevector(x, y, 0, 4, 1, 5), xy23 = __builtin_shufflevector(x, y, 2, 6, 3, 7);
+    const F4 zz01 = __builtin_shufflevector(z, z, 0, 0, 1, 1), zz23 = __builtin_shufflevector(z, z, 2, 2, 3, 3);
+    return {{__builtin_shufflevector(xy01, zz01, 0, 1, 4, 5), __builtin_shufflevector(xy01, zz01, 2, 3, 6, 7),
+             __builtin_shufflevector(xy23, zz23, 0, 1, 4, 5), __builtin_shufflevector(xy23, zz23, 2, 3, 6, 7)}};
+}
+
 // max(x, 0) then min(x, steps), a NaN giving 0: one instruction each.
 inline F4 clampSteps(F4 x) {
 #if defined(__SSE__)
@@ -404,22 +437,35 @@ inline F4 rotatedCross(F4 u, F4 v) {
     return u * __builtin_shufflevector(v, v, 1, 2, 0, 3) - __builtin_shufflevector(u, u, 1, 2, 0, 3) * v;
 }
 
-// Four vertices' normal sums, stored rotated (z, x, y), turned into columns,
-// normalised together and written as the points i .. i + 3 of nrm (a last
-// block of fewer than count goes through a spare).
-inline void storeUnitNormals(F4 s0, F4 s1, F4 s2, F4 s3, float* __restrict nrm, size_t i, size_t count) {
+// Unit length, or zero where the length is (near) zero.
+inline F4 inverseLength(F4 x, F4 y, F4 z) {
+    const F4 l2 = x * x + y * y + z * z;
+    // A square root and a divide rather than the estimate and its refinement: the
+    // divider works beside the other arithmetic (7% faster over the whole step).
+    return l2 > 1e-20f ? 1.0f / sqrt4(l2) : splat(0.0f);
+}
+
+// Four vertices' normal sums, stored rotated (z, x, y), as unit columns.
+struct Columns {
+    F4 x, y, z;
+};
+inline Columns unitColumns(F4 s0, F4 s1, F4 s2, F4 s3) {
     const F4 a01 = __builtin_shufflevector(s0, s1, 0, 4, 1, 5), a23 = __builtin_shufflevector(s2, s3, 0, 4, 1, 5);
     const F4 b01 = __builtin_shufflevector(s0, s1, 2, 6, 3, 7), b23 = __builtin_shufflevector(s2, s3, 2, 6, 3, 7);
     const F4 z = __builtin_shufflevector(a01, a23, 0, 1, 4, 5);
     const F4 x = __builtin_shufflevector(a01, a23, 2, 3, 6, 7);
     const F4 y = __builtin_shufflevector(b01, b23, 0, 1, 4, 5);
-    const F4 l2 = x * x + y * y + z * z;
-    // A square root and a divide rather than the estimate and its refinement: the
-    // divider works beside the other arithmetic (7% faster over the whole step).
-    const F4 inv = l2 > 1e-20f ? 1.0f / sqrt4(l2) : splat(0.0f);
+    const F4 inv = inverseLength(x, y, z);
+    return {x * inv, y * inv, z * inv};
+}
+
+// The unit normals of four vertices' sums written as the points i .. i + 3 of
+// nrm (a last block of fewer than count goes through a spare).
+inline void storeUnitNormals(F4 s0, F4 s1, F4 s2, F4 s3, float* __restrict nrm, size_t i, size_t count) {
+    const Columns u = unitColumns(s0, s1, s2, s3);
     float spare[12];
     float* out = i + 4 <= count ? nrm + 3 * i : spare;
-    storeColumns(out, x * inv, y * inv, z * inv);
+    storeColumns(out, u.x, u.y, u.z);
     if (out == spare) std::memcpy(nrm + 3 * i, spare, (count - i) * 3 * sizeof(float));
 }
 
@@ -450,29 +496,62 @@ void sumFaceNormals(const float* __restrict face, const uint32_t* __restrict aro
 // area, and the ring splits along n0 n3 into two quadrilaterals, each of
 // twice area (c - a) x (d - b): so the sum is (n2 - n0) x (n3 - n1) +
 // (n5 - n3) x (n0 - n4), two cross products of short differences instead of
-// six faces (a ring of five repeats n0 as n5). The sums go through sums (one
-// aligned block per vertex, 256 vertices at a time) before they are normalised
-// four at a time.
-void sumRingNormals(const float* __restrict pts, const uint32_t* __restrict ring, float* __restrict sums,
-                    float* __restrict nrm, size_t count) {
+// six faces (a ring of five repeats n0 as n5).
+//
+// Here for the listed vertices, whose neighbours are gathered as points. The
+// sums go through sums (one aligned block per vertex, 256 vertices at a time)
+// before they are normalised four at a time: two loops, so each keeps its
+// chains of dependent steps short (one loop doing both was 5% slower).
+void gatherRingNormals(const float* __restrict pts, const uint32_t* __restrict vertices, const uint32_t* __restrict ring,
+                       size_t listed, float* __restrict sums, float* __restrict nrm, size_t count) {
     const auto ringSum = [&](const uint32_t* r) {
         const F4 n0 = load4a(pts + r[0]), n3 = load4a(pts + r[3]);
         return rotatedCross(load4a(pts + r[2]) - n0, n3 - load4a(pts + r[1])) +
                rotatedCross(load4a(pts + r[5]) - n3, n0 - load4a(pts + r[4]));
     };
-    // Two passes, so each loop's chains of dependent steps stay short and many
-    // vertices are in flight at once (one loop doing both was 5% slower).
-    // A chunk at a time, so the sums are read back from the nearest cache (2% on
-    // the largest sphere, whose points and rings alone outgrow it).
-    constexpr size_t kChunk = kNormalChunk;
-    const size_t whole = (count + 3) / 4 * 4;
-    for (size_t first = 0; first < whole; first += kChunk) {
-        const size_t last = std::min(whole, first + kChunk);
-        for (size_t i = first; i < last; ++i) store4a(sums + 4 * (i - first), ringSum(ring + i * kRingWidth));
-        for (size_t i = first; i < last; i += 4) {
-            const float* b = sums + 4 * (i - first);
-            storeUnitNormals(load4a(b), load4a(b + 4), load4a(b + 8), load4a(b + 12), nrm, i, count);
+    for (size_t first = 0; first < listed; first += kNormalChunk) {
+        const size_t last = std::min(listed, first + kNormalChunk);
+        for (size_t l = first; l < last; ++l) store4a(sums + 4 * (l - first), ringSum(ring + l * kRingWidth));
+        for (size_t l = first; l < last; l += 4) {
+            const float* b = sums + 4 * (l - first);
+            const Columns u = unitColumns(load4a(b), load4a(b + 4), load4a(b + 8), load4a(b + 12));
+            // Each point (x, y, z, z) is stored over its vertex's three floats and the
+            // next one's first: the list runs in vertex order, so a float overwritten
+            // that way is written again later (the runs come after).
+            const Points points = toPoints(u.x, u.y, u.z);
+            for (size_t k = 0; k < 4 && l + k < last; ++k) {
+                const size_t v = vertices[l + k];
+                if (v + 1 < count) store4(nrm + 3 * v, points.p[k]);
+                else std::memcpy(nrm + 3 * v, &points.p[k], 3 * sizeof(float));
+            }
         }
+    }
+}
+
+// The same sum for a run of vertices whose neighbours sit at the same index
+// offsets: four vertices at a time, their neighbours read as columns of the
+// positions (x, y, z), so neither gathers nor shuffles come into it. A run's
+// last block may overlap the one before it.
+void runRingNormals(const float* __restrict px, const float* __restrict py, const float* __restrict pz,
+                    uint32_t first, uint32_t last, const int32_t* offset, float* __restrict nrm) {
+    const std::ptrdiff_t o0 = offset[0], o1 = offset[1], o2 = offset[2], o3 = offset[3], o4 = offset[4], o5 = offset[5];
+    for (uint32_t i = first; i < last; i += 4) {
+        const std::ptrdiff_t v = std::min(i, last - 4);
+        const float* x = px + v;
+        const float* y = py + v;
+        const float* z = pz + v;
+        const F4 n0x = load4(x + o0), n0y = load4(y + o0), n0z = load4(z + o0);
+        const F4 n3x = load4(x + o3), n3y = load4(y + o3), n3z = load4(z + o3);
+        const F4 ax = load4(x + o2) - n0x, ay = load4(y + o2) - n0y, az = load4(z + o2) - n0z;
+        const F4 bx = n3x - load4(x + o1), by = n3y - load4(y + o1), bz = n3z - load4(z + o1);
+        const F4 cx = load4(x + o5) - n3x, cy = load4(y + o5) - n3y, cz = load4(z + o5) - n3z;
+        const F4 dx = n0x - load4(x + o4), dy = n0y - load4(y + o4), dz = n0z - load4(z + o4);
+        // (a x b) + (c x d), each component in the order the gathered sum adds it.
+        const F4 sx = (ay * bz - az * by) + (cy * dz - cz * dy);
+        const F4 sy = (az * bx - ax * bz) + (cz * dx - cx * dz);
+        const F4 sz = (ax * by - ay * bx) + (cx * dy - cy * dx);
+        const F4 inv = inverseLength(sx, sy, sz);
+        storeColumns(nrm + 3 * v, sx * inv, sy * inv, sz * inv);
     }
 }
 
@@ -584,10 +663,8 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
         store4(px + i, qx), store4(py + i, qy), store4(pz + i, qz);
         // As four points (x, y, z, z): aligned for the normals pass, and stored
         // overlapping by one float they are also the live mesh's 12 floats.
-        const F4 xy01 = __builtin_shufflevector(qx, qy, 0, 4, 1, 5), xy23 = __builtin_shufflevector(qx, qy, 2, 6, 3, 7);
-        const F4 zz01 = __builtin_shufflevector(qz, qz, 0, 0, 1, 1), zz23 = __builtin_shufflevector(qz, qz, 2, 2, 3, 3);
-        const F4 r0 = __builtin_shufflevector(xy01, zz01, 0, 1, 4, 5), r1 = __builtin_shufflevector(xy01, zz01, 2, 3, 6, 7);
-        const F4 r2 = __builtin_shufflevector(xy23, zz23, 0, 1, 4, 5), r3 = __builtin_shufflevector(xy23, zz23, 2, 3, 6, 7);
+        const Points q = toPoints(qx, qy, qz);
+        const F4 r0 = q.p[0], r1 = q.p[1], r2 = q.p[2], r3 = q.p[3];
         float* p4 = points + 4 * i;
         store4a(p4, r0), store4a(p4 + 4, r1), store4a(p4 + 8, r2), store4a(p4 + 12, r3);
         // The last store runs one float into the next block, which rewrites it; the last block goes through a spare.
@@ -598,8 +675,10 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
 }
 
 void ElasticMesh::recalculateNormals(float* __restrict nrm) {
-    if (!ringOffsets_.empty()) {
-        sumRingNormals(points_.data()->v, ringOffsets_.data(), faceNormals_.data()->v, nrm, size_t(count_));
+    if (ringNormals_) {
+        gatherRingNormals(points_.data()->v, ringVertices_.data(), ringOffsets_.data(), ringVertices_.size(),
+                          faceNormals_.data()->v, nrm, size_t(count_));
+        for (const RingRun& run : ringRuns_) runRingNormals(cx_.data(), cy_.data(), cz_.data(), run.first, run.last, run.offset, nrm);
         return;
     }
     // Area-weighted face normals, then each vertex sums the faces around it (a

@@ -194,8 +194,18 @@ private:
     int facesPerVertex_ = 0;
     // Where every vertex has a closed ring of at most six neighbours (a welded
     // sphere), its normal is summed straight from the ring and the face pass is
-    // skipped: per vertex, the offsets of its neighbours in points_ in winding
-    // order, a shorter ring padded with its first neighbour. Empty otherwise.
+    // skipped. A run of consecutive vertices whose neighbours all sit at the same
+    // index offsets reads them from the current positions four vertices at a
+    // time; every other vertex (ringVertices_, in order) gathers its neighbours
+    // from points_ through ringOffsets_: per such vertex, their offsets in
+    // points_ in winding order, a shorter ring padded with its first neighbour.
+    struct RingRun {
+        uint32_t first, last;  // vertices [first, last), at least four
+        int32_t offset[6];     // of each neighbour from its vertex
+    };
+    bool ringNormals_ = false;
+    std::vector<RingRun> ringRuns_;
+    std::vector<uint32_t> ringVertices_;
     std::vector<uint32_t> ringOffsets_;
 
     FIELDS(_jellyParams, _meshRenderer)
