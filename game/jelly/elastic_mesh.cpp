@@ -12,6 +12,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #elif defined(__ARM_NEON) && defined(__aarch64__)
@@ -166,8 +167,9 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
     // Every array runs on to whole blocks of four; the spare vertices stay at zero.
     const size_t stride = size_t(stride_);
     for (auto* v : {&cx_, &cy_, &cz_, &wx_, &wy_, &wz_, &vx_, &vy_, &vz_, &ox_, &oy_, &oz_, &spring_, &damp_,
-                    &stateIndex_, &stepSpring_, &stepKeep_})
+                    &stateIndex_, &stepSpring_, &stepKeep_, &blendX_, &blendY_, &blendZ_})
         v->assign(stride, 0.0f);
+    blended_ = {};
     stepOffset_.assign(stride, 0);
     sx_.assign(stride * size_t(shapes), 0);
     sy_.assign(stride * size_t(shapes), 0);
@@ -364,12 +366,17 @@ inline F4 sqrt4(F4 v) {
 
 // Four x, y, z columns to four interleaved points (12 floats).
 inline void storeColumns(float* p, F4 x, F4 y, F4 z) {
-    const F4 xy01 = __builtin_shufflevector(x, y, 0, 4, 1, 5);
-    const F4 yz12 = __builtin_shufflevector(y, z, 1, 5, 2, 6);
-    const F4 xy33 = __builtin_shufflevector(x, y, 3, 7, 3, 7);
-    store4(p, __builtin_shufflevector(xy01, z, 0, 1, 4, 2));
-    store4(p + 4, __builtin_shufflevector(yz12, x, 0, 1, 6, 2));
-    store4(p + 8, __builtin_shufflevector(z, xy33, 2, 4, 5, 3));
+    // Each shuffle takes two lanes of one input and two of the other, one SSE
+    // instruction apiece (nine in all).
+    const F4 lo = __builtin_shufflevector(x, y, 0, 4, 1, 5);  // x0 y0 x1 y1
+    const F4 hi = __builtin_shufflevector(x, y, 2, 6, 3, 7);  // x2 y2 x3 y3
+    const F4 z0x1 = __builtin_shufflevector(z, lo, 0, 0, 6, 6);
+    const F4 y1z1 = __builtin_shufflevector(lo, z, 3, 3, 5, 5);
+    const F4 z2x3 = __builtin_shufflevector(z, hi, 2, 2, 6, 6);
+    const F4 y3z3 = __builtin_shufflevector(hi, z, 3, 3, 7, 7);
+    store4(p, __builtin_shufflevector(lo, z0x1, 0, 1, 4, 6));
+    store4(p + 4, __builtin_shufflevector(y1z1, hi, 0, 2, 4, 5));
+    store4(p + 8, __builtin_shufflevector(z2x3, y3z3, 0, 2, 4, 6));
 }
 
 // Four x, y, z columns to four aligned points (x, y, z, z).
@@ -631,28 +638,47 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
     float* __restrict kdt = stepSpring_.data();
     int32_t* __restrict at = stepOffset_.data();
     float* __restrict keep = stepKeep_.data();
-    for (size_t i = 0; i < n; i += 4) {
-        F4 tx, ty, tz;
-        if constexpr (Uniform) {
-            const F4 x0 = load4(ax + i), y0 = load4(ay + i), z0 = load4(az + i);
-            tx = x0 + (load4(bx + i) - x0) * t + load4(ox + i);
-            ty = y0 + (load4(by + i) - y0) * t + load4(oy + i);
-            tz = z0 + (load4(bz + i) - z0) * t + load4(oz + i);
-            store4(wx + i, tx), store4(wy + i, ty), store4(wz + i, tz);
-        } else {
-            tx = load4(wx + i), ty = load4(wy + i), tz = load4(wz + i);
+    float* __restrict baseX = blendX_.data();
+    float* __restrict baseY = blendY_.data();
+    float* __restrict baseZ = blendZ_.data();
+    // The blended shapes are kept while the blend stays (a jelly at rest on a
+    // shape), so most frames read one shape's worth instead of blending two.
+    const auto firstPass = [&](auto blendAgain) {
+        for (size_t i = 0; i < n; i += 4) {
+            F4 tx, ty, tz;
+            if constexpr (Uniform) {
+                if constexpr (decltype(blendAgain)::value) {
+                    const F4 x0 = load4(ax + i), y0 = load4(ay + i), z0 = load4(az + i);
+                    tx = x0 + (load4(bx + i) - x0) * t;
+                    ty = y0 + (load4(by + i) - y0) * t;
+                    tz = z0 + (load4(bz + i) - z0) * t;
+                    store4(baseX + i, tx), store4(baseY + i, ty), store4(baseZ + i, tz);
+                } else {
+                    tx = load4(baseX + i), ty = load4(baseY + i), tz = load4(baseZ + i);
+                }
+                tx += load4(ox + i), ty += load4(oy + i), tz += load4(oz + i);
+                store4(wx + i, tx), store4(wy + i, ty), store4(wz + i, tz);
+            } else {
+                tx = load4(wx + i), ty = load4(wy + i), tz = load4(wz + i);
+            }
+            const F4 dx = tx - load4(px + i), dy = ty - load4(py + i), dz = tz - load4(pz + i);
+            const TableView::Position pos = springDampAt.position(sqrt4(dx * dx + dy * dy + dz * dz));
+            std::memcpy(at + i, &pos.offset, sizeof pos.offset);
+            store4(kdt + i, pos.fraction);
         }
-        const F4 dx = tx - load4(px + i), dy = ty - load4(py + i), dz = tz - load4(pz + i);
-        const TableView::Position pos = springDampAt.position(sqrt4(dx * dx + dy * dy + dz * dz));
-        std::memcpy(at + i, &pos.offset, sizeof pos.offset);
-        store4(kdt + i, pos.fraction);
+    };
+    if (Uniform && blended_.a == bl.a && blended_.b == bl.b && blended_.t == bl.t) {
+        firstPass(std::false_type{});
+    } else {
+        firstPass(std::true_type{});
+        if constexpr (Uniform) blended_ = {bl.a, bl.b, bl.t};
     }
     for (size_t i = 0; i < n; i += 4) {
         const TableView::Values curves = springDampAt.values(at + i, load4(kdt + i));
         store4(kdt + i, curves.a * (load4(spring + i) * step));
         store4(keep + i, 1.0f - curves.b * load4(damp + i));
     }
-    for (size_t i = 0; i < n; i += 4) {
+    const auto motion = [&](size_t i, float* __restrict dst) {
         const F4 cx = load4(px + i), cy = load4(py + i), cz = load4(pz + i);
         const F4 k = load4(kdt + i), c = load4(keep + i);
         const F4 sx = (load4(vx + i) + (load4(wx + i) - cx) * k) * c;
@@ -664,14 +690,15 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
         // As four points (x, y, z, z): aligned for the normals pass, and stored
         // overlapping by one float they are also the live mesh's 12 floats.
         const Points q = toPoints(qx, qy, qz);
-        const F4 r0 = q.p[0], r1 = q.p[1], r2 = q.p[2], r3 = q.p[3];
         float* p4 = points + 4 * i;
-        store4a(p4, r0), store4a(p4 + 4, r1), store4a(p4 + 8, r2), store4a(p4 + 12, r3);
-        // The last store runs one float into the next block, which rewrites it; the last block goes through a spare.
-        float* dst = i + 4 < count ? out + 3 * i : spare;
-        store4(dst, r0), store4(dst + 3, r1), store4(dst + 6, r2), store4(dst + 9, r3);
-        if (dst == spare) std::memcpy(out + 3 * i, spare, (count - i) * 3 * sizeof(float));
-    }
+        store4a(p4, q.p[0]), store4a(p4 + 4, q.p[1]), store4a(p4 + 8, q.p[2]), store4a(p4 + 12, q.p[3]);
+        store4(dst, q.p[0]), store4(dst + 3, q.p[1]), store4(dst + 6, q.p[2]), store4(dst + 9, q.p[3]);
+    };
+    // Each block's last store runs one float into the next block, which rewrites
+    // it; the last block, which may also hold spare vertices, goes through a spare.
+    for (size_t i = 0; i + 4 < n; i += 4) motion(i, out + 3 * i);
+    motion(n - 4, spare);
+    std::memcpy(out + 3 * (n - 4), spare, (count - (n - 4)) * 3 * sizeof(float));
 }
 
 void ElasticMesh::recalculateNormals(float* __restrict nrm) {
