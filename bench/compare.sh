@@ -15,6 +15,8 @@
 # rebuilds what changed. BENCH is a bench target such as bench_elastic_mesh;
 # ARGS go to the benchmark (for example --benchmark_filter=/5).
 set -euo pipefail
+# A failing build inside $(...) stops the script too, not only a failing run.
+shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 runs=9 core=2 flags_a="" flags_b=""
 while [ $# -gt 0 ]; do
@@ -50,6 +52,9 @@ build_side() {
       echo "$commit" > "$src/.compare-rev"
     fi
   fi
+  # The work tree builds in a folder of its own: one configured from an
+  # unpacked revision would refuse it, and its stale benchmark would run.
+  [ "$rev" = . ] && name=$name-tree
   cmake -S "$src" -B "$out/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$flags" >/dev/null
   cmake --build "$out/$name" -j "${JR_JOBS:-$(nproc)}" --target "$bench" >/dev/null
   echo "$out/$name/bench/$bench"
