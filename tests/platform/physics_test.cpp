@@ -484,3 +484,45 @@ TEST_F(PhysicsTest, MeshColliderTriggersByItsOrientedBounds) {
 }
 
 } // namespace
+
+// Most colliders keep still from frame to frame while a few move, change layer
+// or stop being triggers: after every step the contacts are exactly the pairs
+// a test of every pair finds.
+TEST_F(PhysicsTest, ContactsMatchEveryPairTestedWhileAFewChange) {
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> at(-4, 4);
+    std::vector<Collider*> colliders;
+    for (int i = 0; i < 30; ++i) {
+        GameObject& g = GameObject::create("c" + std::to_string(i));
+        g.transform().setPosition({at(rng), at(rng) * 0.25f, at(rng)});
+        g.setLayer(10 + i % 3);
+        Collider* c = i % 2 ? static_cast<Collider*>(&g.addComponent<BoxCollider>())
+                            : static_cast<Collider*>(&g.addComponent<SphereCollider>());
+        c->isTrigger = i % 3 == 0;
+        colliders.push_back(c);
+    }
+    Physics::ignoreLayerCollision(10, 12);
+    PhysicsWorld& world = Runtime::current().system<PhysicsWorld>();
+    int contacts = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        for (int k = 0; k < 3; ++k) {
+            Collider& c = *colliders[size_t(rng() % colliders.size())];
+            switch (rng() % 4) {
+            case 0: c.gameObject().setLayer(10 + int(rng() % 3)); break;
+            case 1: c.isTrigger = !c.isTrigger; break;
+            default: c.transform().setPosition({at(rng), at(rng) * 0.25f, at(rng)}); break;
+            }
+        }
+        tick();
+        for (size_t i = 0; i < colliders.size(); ++i)
+            for (size_t j = i + 1; j < colliders.size(); ++j) {
+                const Collider& a = *colliders[i];
+                const Collider& b = *colliders[j];
+                bool expected = (a.isTrigger || b.isTrigger) && !world.getIgnoreLayerCollision(a.layer(), b.layer()) &&
+                                shapes::overlap(a.worldShape(), b.worldShape());
+                ASSERT_EQ(world.inContact(a, b), expected) << "frame " << frame << ": " << a.name() << ", " << b.name();
+                contacts += expected;
+            }
+    }
+    EXPECT_GT(contacts, 100);  // the pairs do meet
+}
