@@ -12,6 +12,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #elif defined(__ARM_NEON) && defined(__aarch64__)
@@ -166,8 +167,9 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
     // Every array runs on to whole blocks of four; the spare vertices stay at zero.
     const size_t stride = size_t(stride_);
     for (auto* v : {&cx_, &cy_, &cz_, &wx_, &wy_, &wz_, &vx_, &vy_, &vz_, &ox_, &oy_, &oz_, &spring_, &damp_,
-                    &stateIndex_, &stepSpring_, &stepKeep_})
+                    &stateIndex_, &stepSpring_, &stepKeep_, &blendX_, &blendY_, &blendZ_})
         v->assign(stride, 0.0f);
+    blended_ = {};
     stepOffset_.assign(stride, 0);
     sx_.assign(stride * size_t(shapes), 0);
     sy_.assign(stride * size_t(shapes), 0);
@@ -227,7 +229,7 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
     springDampTable_.baked = leanTable_.baked = false;
     const std::vector<uint32_t>& triangles = base.triangles();
     buildRings(triangles);
-    if (!ringOffsets_.empty()) {
+    if (ringNormals_) {
         cornerOffsets_.clear(), faceOffsets_.clear();
         faceNormals_.assign(std::min(stride, kNormalChunk), Float4{});
         facesPerVertex_ = 0;
@@ -256,7 +258,8 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
 void ElasticMesh::buildRings(const std::vector<uint32_t>& triangles) {
     // Each face (v, b, c) in winding order gives v the ring edge b -> c; a closed
     // ring follows those edges once round back to its start.
-    ringOffsets_.clear();
+    ringNormals_ = false;
+    ringRuns_.clear(), ringVertices_.clear(), ringOffsets_.clear();
     const size_t n = size_t(count_);
     std::vector<std::vector<std::pair<uint32_t, uint32_t>>> edges(n);
     for (size_t k = 0; k + 2 < triangles.size(); k += 3) {
@@ -264,14 +267,14 @@ void ElasticMesh::buildRings(const std::vector<uint32_t>& triangles) {
         if (a == b || b == c || c == a) return;  // a collapsed face: its corners have no proper ring
         edges[a].push_back({b, c}), edges[b].push_back({c, a}), edges[c].push_back({a, b});
     }
-    std::vector<uint32_t> rings(size_t(stride_) * kRingWidth, 0);
+    std::vector<uint32_t> rings(n * kRingWidth, 0);
     for (size_t v = 0; v < n; ++v) {
         const auto& e = edges[v];
         if (e.size() < 3 || e.size() > kRingWidth) return;
         uint32_t* ring = rings.data() + v * kRingWidth;
         uint32_t at = e[0].first;
         for (size_t step = 0; step < e.size(); ++step) {
-            ring[step] = 4 * at;
+            ring[step] = at;
             auto next = std::find_if(e.begin(), e.end(), [&](const auto& edge) { return edge.first == at; });
             if (next == e.end() || std::count_if(e.begin(), e.end(), [&](const auto& edge) { return edge.first == at; }) != 1)
                 return;
@@ -279,12 +282,33 @@ void ElasticMesh::buildRings(const std::vector<uint32_t>& triangles) {
             if (at == e[0].first && step + 1 < e.size()) return;  // two rings through one vertex
         }
         if (at != e[0].first) return;
+        // Started at the neighbour lowest in the vertex order, so that vertices laid
+        // out alike get their rings alike (the sum is the same from any start).
+        std::rotate(ring, std::min_element(ring, ring + e.size()), ring + e.size());
         for (size_t step = e.size(); step < kRingWidth; ++step) ring[step] = ring[0];
     }
-    // The spare vertices of the last block sum a ring of their own zero point.
-    for (size_t v = n; v < size_t(stride_); ++v)
-        for (size_t step = 0; step < kRingWidth; ++step) rings[v * kRingWidth + step] = uint32_t(4 * v);
-    ringOffsets_ = std::move(rings);
+    ringNormals_ = true;
+    // Runs of at least four vertices whose rings are the same offsets.
+    const auto sameOffsets = [&](size_t v, size_t w) {
+        for (size_t k = 0; k < kRingWidth; ++k)
+            if (int64_t(rings[v * kRingWidth + k]) - int64_t(v) != int64_t(rings[w * kRingWidth + k]) - int64_t(w)) return false;
+        return true;
+    };
+    for (size_t first = 0; first < n;) {
+        size_t last = first + 1;
+        while (last < n && sameOffsets(first, last)) ++last;
+        if (last - first >= 4) {
+            RingRun run{uint32_t(first), uint32_t(last), {}};
+            for (size_t k = 0; k < kRingWidth; ++k) run.offset[k] = int32_t(int64_t(rings[first * kRingWidth + k]) - int64_t(first));
+            ringRuns_.push_back(run);
+        } else {
+            for (size_t v = first; v < last; ++v) {
+                ringVertices_.push_back(uint32_t(v));
+                for (size_t k = 0; k < kRingWidth; ++k) ringOffsets_.push_back(4 * rings[v * kRingWidth + k]);
+            }
+        }
+        first = last;
+    }
 }
 
 void ElasticMesh::setVertexState(int i, float stateIndex) {
@@ -342,12 +366,28 @@ inline F4 sqrt4(F4 v) {
 
 // Four x, y, z columns to four interleaved points (12 floats).
 inline void storeColumns(float* p, F4 x, F4 y, F4 z) {
-    const F4 xy01 = __builtin_shufflevector(x, y, 0, 4, 1, 5);
-    const F4 yz12 = __builtin_shufflevector(y, z, 1, 5, 2, 6);
-    const F4 xy33 = __builtin_shufflevector(x, y, 3, 7, 3, 7);
-    store4(p, __builtin_shufflevector(xy01, z, 0, 1, 4, 2));
-    store4(p + 4, __builtin_shufflevector(yz12, x, 0, 1, 6, 2));
-    store4(p + 8, __builtin_shufflevector(z, xy33, 2, 4, 5, 3));
+    // Each shuffle takes two lanes of one input and two of the other, one SSE
+    // instruction apiece (nine in all).
+    const F4 lo = __builtin_shufflevector(x, y, 0, 4, 1, 5);  // x0 y0 x1 y1
+    const F4 hi = __builtin_shufflevector(x, y, 2, 6, 3, 7);  // x2 y2 x3 y3
+    const F4 z0x1 = __builtin_shufflevector(z, lo, 0, 0, 6, 6);
+    const F4 y1z1 = __builtin_shufflevector(lo, z, 3, 3, 5, 5);
+    const F4 z2x3 = __builtin_shufflevector(z, hi, 2, 2, 6, 6);
+    const F4 y3z3 = __builtin_shufflevector(hi, z, 3, 3, 7, 7);
+    store4(p, __builtin_shufflevector(lo, z0x1, 0, 1, 4, 6));
+    store4(p + 4, __builtin_shufflevector(y1z1, hi, 0, 2, 4, 5));
+    store4(p + 8, __builtin_shufflevector(z2x3, y3z3, 0, 2, 4, 6));
+}
+
+// Four x, y, z columns to four aligned points (x, y, z, z).
+struct Points {
+    F4 p[4];
+};
+inline Points toPoints(F4 x, F4 y, F4 z) {
+    const F4 xy01 = __builtin_shufflevector(x, y, 0, 4, 1, 5), xy23 = __builtin_shufflevector(x, y, 2, 6, 3, 7);
+    const F4 zz01 = __builtin_shufflevector(z, z, 0, 0, 1, 1), zz23 = __builtin_shufflevector(z, z, 2, 2, 3, 3);
+    return {{__builtin_shufflevector(xy01, zz01, 0, 1, 4, 5), __builtin_shufflevector(xy01, zz01, 2, 3, 6, 7),
+             __builtin_shufflevector(xy23, zz23, 0, 1, 4, 5), __builtin_shufflevector(xy23, zz23, 2, 3, 6, 7)}};
 }
 
 // max(x, 0) then min(x, steps), a NaN giving 0: one instruction each.
@@ -404,22 +444,35 @@ inline F4 rotatedCross(F4 u, F4 v) {
     return u * __builtin_shufflevector(v, v, 1, 2, 0, 3) - __builtin_shufflevector(u, u, 1, 2, 0, 3) * v;
 }
 
-// Four vertices' normal sums, stored rotated (z, x, y), turned into columns,
-// normalised together and written as the points i .. i + 3 of nrm (a last
-// block of fewer than count goes through a spare).
-inline void storeUnitNormals(F4 s0, F4 s1, F4 s2, F4 s3, float* __restrict nrm, size_t i, size_t count) {
+// Unit length, or zero where the length is (near) zero.
+inline F4 inverseLength(F4 x, F4 y, F4 z) {
+    const F4 l2 = x * x + y * y + z * z;
+    // A square root and a divide rather than the estimate and its refinement: the
+    // divider works beside the other arithmetic (7% faster over the whole step).
+    return l2 > 1e-20f ? 1.0f / sqrt4(l2) : splat(0.0f);
+}
+
+// Four vertices' normal sums, stored rotated (z, x, y), as unit columns.
+struct Columns {
+    F4 x, y, z;
+};
+inline Columns unitColumns(F4 s0, F4 s1, F4 s2, F4 s3) {
     const F4 a01 = __builtin_shufflevector(s0, s1, 0, 4, 1, 5), a23 = __builtin_shufflevector(s2, s3, 0, 4, 1, 5);
     const F4 b01 = __builtin_shufflevector(s0, s1, 2, 6, 3, 7), b23 = __builtin_shufflevector(s2, s3, 2, 6, 3, 7);
     const F4 z = __builtin_shufflevector(a01, a23, 0, 1, 4, 5);
     const F4 x = __builtin_shufflevector(a01, a23, 2, 3, 6, 7);
     const F4 y = __builtin_shufflevector(b01, b23, 0, 1, 4, 5);
-    const F4 l2 = x * x + y * y + z * z;
-    // A square root and a divide rather than the estimate and its refinement: the
-    // divider works beside the other arithmetic (7% faster over the whole step).
-    const F4 inv = l2 > 1e-20f ? 1.0f / sqrt4(l2) : splat(0.0f);
+    const F4 inv = inverseLength(x, y, z);
+    return {x * inv, y * inv, z * inv};
+}
+
+// The unit normals of four vertices' sums written as the points i .. i + 3 of
+// nrm (a last block of fewer than count goes through a spare).
+inline void storeUnitNormals(F4 s0, F4 s1, F4 s2, F4 s3, float* __restrict nrm, size_t i, size_t count) {
+    const Columns u = unitColumns(s0, s1, s2, s3);
     float spare[12];
     float* out = i + 4 <= count ? nrm + 3 * i : spare;
-    storeColumns(out, x * inv, y * inv, z * inv);
+    storeColumns(out, u.x, u.y, u.z);
     if (out == spare) std::memcpy(nrm + 3 * i, spare, (count - i) * 3 * sizeof(float));
 }
 
@@ -450,29 +503,62 @@ void sumFaceNormals(const float* __restrict face, const uint32_t* __restrict aro
 // area, and the ring splits along n0 n3 into two quadrilaterals, each of
 // twice area (c - a) x (d - b): so the sum is (n2 - n0) x (n3 - n1) +
 // (n5 - n3) x (n0 - n4), two cross products of short differences instead of
-// six faces (a ring of five repeats n0 as n5). The sums go through sums (one
-// aligned block per vertex, 256 vertices at a time) before they are normalised
-// four at a time.
-void sumRingNormals(const float* __restrict pts, const uint32_t* __restrict ring, float* __restrict sums,
-                    float* __restrict nrm, size_t count) {
+// six faces (a ring of five repeats n0 as n5).
+//
+// Here for the listed vertices, whose neighbours are gathered as points. The
+// sums go through sums (one aligned block per vertex, 256 vertices at a time)
+// before they are normalised four at a time: two loops, so each keeps its
+// chains of dependent steps short (one loop doing both was 5% slower).
+void gatherRingNormals(const float* __restrict pts, const uint32_t* __restrict vertices, const uint32_t* __restrict ring,
+                       size_t listed, float* __restrict sums, float* __restrict nrm, size_t count) {
     const auto ringSum = [&](const uint32_t* r) {
         const F4 n0 = load4a(pts + r[0]), n3 = load4a(pts + r[3]);
         return rotatedCross(load4a(pts + r[2]) - n0, n3 - load4a(pts + r[1])) +
                rotatedCross(load4a(pts + r[5]) - n3, n0 - load4a(pts + r[4]));
     };
-    // Two passes, so each loop's chains of dependent steps stay short and many
-    // vertices are in flight at once (one loop doing both was 5% slower).
-    // A chunk at a time, so the sums are read back from the nearest cache (2% on
-    // the largest sphere, whose points and rings alone outgrow it).
-    constexpr size_t kChunk = kNormalChunk;
-    const size_t whole = (count + 3) / 4 * 4;
-    for (size_t first = 0; first < whole; first += kChunk) {
-        const size_t last = std::min(whole, first + kChunk);
-        for (size_t i = first; i < last; ++i) store4a(sums + 4 * (i - first), ringSum(ring + i * kRingWidth));
-        for (size_t i = first; i < last; i += 4) {
-            const float* b = sums + 4 * (i - first);
-            storeUnitNormals(load4a(b), load4a(b + 4), load4a(b + 8), load4a(b + 12), nrm, i, count);
+    for (size_t first = 0; first < listed; first += kNormalChunk) {
+        const size_t last = std::min(listed, first + kNormalChunk);
+        for (size_t l = first; l < last; ++l) store4a(sums + 4 * (l - first), ringSum(ring + l * kRingWidth));
+        for (size_t l = first; l < last; l += 4) {
+            const float* b = sums + 4 * (l - first);
+            const Columns u = unitColumns(load4a(b), load4a(b + 4), load4a(b + 8), load4a(b + 12));
+            // Each point (x, y, z, z) is stored over its vertex's three floats and the
+            // next one's first: the list runs in vertex order, so a float overwritten
+            // that way is written again later (the runs come after).
+            const Points points = toPoints(u.x, u.y, u.z);
+            for (size_t k = 0; k < 4 && l + k < last; ++k) {
+                const size_t v = vertices[l + k];
+                if (v + 1 < count) store4(nrm + 3 * v, points.p[k]);
+                else std::memcpy(nrm + 3 * v, &points.p[k], 3 * sizeof(float));
+            }
         }
+    }
+}
+
+// The same sum for a run of vertices whose neighbours sit at the same index
+// offsets: four vertices at a time, their neighbours read as columns of the
+// positions (x, y, z), so neither gathers nor shuffles come into it. A run's
+// last block may overlap the one before it.
+void runRingNormals(const float* __restrict px, const float* __restrict py, const float* __restrict pz,
+                    uint32_t first, uint32_t last, const int32_t* offset, float* __restrict nrm) {
+    const std::ptrdiff_t o0 = offset[0], o1 = offset[1], o2 = offset[2], o3 = offset[3], o4 = offset[4], o5 = offset[5];
+    for (uint32_t i = first; i < last; i += 4) {
+        const std::ptrdiff_t v = std::min(i, last - 4);
+        const float* x = px + v;
+        const float* y = py + v;
+        const float* z = pz + v;
+        const F4 n0x = load4(x + o0), n0y = load4(y + o0), n0z = load4(z + o0);
+        const F4 n3x = load4(x + o3), n3y = load4(y + o3), n3z = load4(z + o3);
+        const F4 ax = load4(x + o2) - n0x, ay = load4(y + o2) - n0y, az = load4(z + o2) - n0z;
+        const F4 bx = n3x - load4(x + o1), by = n3y - load4(y + o1), bz = n3z - load4(z + o1);
+        const F4 cx = load4(x + o5) - n3x, cy = load4(y + o5) - n3y, cz = load4(z + o5) - n3z;
+        const F4 dx = n0x - load4(x + o4), dy = n0y - load4(y + o4), dz = n0z - load4(z + o4);
+        // (a x b) + (c x d), each component in the order the gathered sum adds it.
+        const F4 sx = (ay * bz - az * by) + (cy * dz - cz * dy);
+        const F4 sy = (az * bx - ax * bz) + (cz * dx - cx * dz);
+        const F4 sz = (ax * by - ay * bx) + (cx * dy - cy * dx);
+        const F4 inv = inverseLength(sx, sy, sz);
+        storeColumns(nrm + 3 * v, sx * inv, sy * inv, sz * inv);
     }
 }
 
@@ -552,28 +638,47 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
     float* __restrict kdt = stepSpring_.data();
     int32_t* __restrict at = stepOffset_.data();
     float* __restrict keep = stepKeep_.data();
-    for (size_t i = 0; i < n; i += 4) {
-        F4 tx, ty, tz;
-        if constexpr (Uniform) {
-            const F4 x0 = load4(ax + i), y0 = load4(ay + i), z0 = load4(az + i);
-            tx = x0 + (load4(bx + i) - x0) * t + load4(ox + i);
-            ty = y0 + (load4(by + i) - y0) * t + load4(oy + i);
-            tz = z0 + (load4(bz + i) - z0) * t + load4(oz + i);
-            store4(wx + i, tx), store4(wy + i, ty), store4(wz + i, tz);
-        } else {
-            tx = load4(wx + i), ty = load4(wy + i), tz = load4(wz + i);
+    float* __restrict baseX = blendX_.data();
+    float* __restrict baseY = blendY_.data();
+    float* __restrict baseZ = blendZ_.data();
+    // The blended shapes are kept while the blend stays (a jelly at rest on a
+    // shape), so most frames read one shape's worth instead of blending two.
+    const auto firstPass = [&](auto blendAgain) {
+        for (size_t i = 0; i < n; i += 4) {
+            F4 tx, ty, tz;
+            if constexpr (Uniform) {
+                if constexpr (decltype(blendAgain)::value) {
+                    const F4 x0 = load4(ax + i), y0 = load4(ay + i), z0 = load4(az + i);
+                    tx = x0 + (load4(bx + i) - x0) * t;
+                    ty = y0 + (load4(by + i) - y0) * t;
+                    tz = z0 + (load4(bz + i) - z0) * t;
+                    store4(baseX + i, tx), store4(baseY + i, ty), store4(baseZ + i, tz);
+                } else {
+                    tx = load4(baseX + i), ty = load4(baseY + i), tz = load4(baseZ + i);
+                }
+                tx += load4(ox + i), ty += load4(oy + i), tz += load4(oz + i);
+                store4(wx + i, tx), store4(wy + i, ty), store4(wz + i, tz);
+            } else {
+                tx = load4(wx + i), ty = load4(wy + i), tz = load4(wz + i);
+            }
+            const F4 dx = tx - load4(px + i), dy = ty - load4(py + i), dz = tz - load4(pz + i);
+            const TableView::Position pos = springDampAt.position(sqrt4(dx * dx + dy * dy + dz * dz));
+            std::memcpy(at + i, &pos.offset, sizeof pos.offset);
+            store4(kdt + i, pos.fraction);
         }
-        const F4 dx = tx - load4(px + i), dy = ty - load4(py + i), dz = tz - load4(pz + i);
-        const TableView::Position pos = springDampAt.position(sqrt4(dx * dx + dy * dy + dz * dz));
-        std::memcpy(at + i, &pos.offset, sizeof pos.offset);
-        store4(kdt + i, pos.fraction);
+    };
+    if (Uniform && blended_.a == bl.a && blended_.b == bl.b && blended_.t == bl.t) {
+        firstPass(std::false_type{});
+    } else {
+        firstPass(std::true_type{});
+        if constexpr (Uniform) blended_ = {bl.a, bl.b, bl.t};
     }
     for (size_t i = 0; i < n; i += 4) {
         const TableView::Values curves = springDampAt.values(at + i, load4(kdt + i));
         store4(kdt + i, curves.a * (load4(spring + i) * step));
         store4(keep + i, 1.0f - curves.b * load4(damp + i));
     }
-    for (size_t i = 0; i < n; i += 4) {
+    const auto motion = [&](size_t i, float* __restrict dst) {
         const F4 cx = load4(px + i), cy = load4(py + i), cz = load4(pz + i);
         const F4 k = load4(kdt + i), c = load4(keep + i);
         const F4 sx = (load4(vx + i) + (load4(wx + i) - cx) * k) * c;
@@ -584,22 +689,23 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
         store4(px + i, qx), store4(py + i, qy), store4(pz + i, qz);
         // As four points (x, y, z, z): aligned for the normals pass, and stored
         // overlapping by one float they are also the live mesh's 12 floats.
-        const F4 xy01 = __builtin_shufflevector(qx, qy, 0, 4, 1, 5), xy23 = __builtin_shufflevector(qx, qy, 2, 6, 3, 7);
-        const F4 zz01 = __builtin_shufflevector(qz, qz, 0, 0, 1, 1), zz23 = __builtin_shufflevector(qz, qz, 2, 2, 3, 3);
-        const F4 r0 = __builtin_shufflevector(xy01, zz01, 0, 1, 4, 5), r1 = __builtin_shufflevector(xy01, zz01, 2, 3, 6, 7);
-        const F4 r2 = __builtin_shufflevector(xy23, zz23, 0, 1, 4, 5), r3 = __builtin_shufflevector(xy23, zz23, 2, 3, 6, 7);
+        const Points q = toPoints(qx, qy, qz);
         float* p4 = points + 4 * i;
-        store4a(p4, r0), store4a(p4 + 4, r1), store4a(p4 + 8, r2), store4a(p4 + 12, r3);
-        // The last store runs one float into the next block, which rewrites it; the last block goes through a spare.
-        float* dst = i + 4 < count ? out + 3 * i : spare;
-        store4(dst, r0), store4(dst + 3, r1), store4(dst + 6, r2), store4(dst + 9, r3);
-        if (dst == spare) std::memcpy(out + 3 * i, spare, (count - i) * 3 * sizeof(float));
-    }
+        store4a(p4, q.p[0]), store4a(p4 + 4, q.p[1]), store4a(p4 + 8, q.p[2]), store4a(p4 + 12, q.p[3]);
+        store4(dst, q.p[0]), store4(dst + 3, q.p[1]), store4(dst + 6, q.p[2]), store4(dst + 9, q.p[3]);
+    };
+    // Each block's last store runs one float into the next block, which rewrites
+    // it; the last block, which may also hold spare vertices, goes through a spare.
+    for (size_t i = 0; i + 4 < n; i += 4) motion(i, out + 3 * i);
+    motion(n - 4, spare);
+    std::memcpy(out + 3 * (n - 4), spare, (count - (n - 4)) * 3 * sizeof(float));
 }
 
 void ElasticMesh::recalculateNormals(float* __restrict nrm) {
-    if (!ringOffsets_.empty()) {
-        sumRingNormals(points_.data()->v, ringOffsets_.data(), faceNormals_.data()->v, nrm, size_t(count_));
+    if (ringNormals_) {
+        gatherRingNormals(points_.data()->v, ringVertices_.data(), ringOffsets_.data(), ringVertices_.size(),
+                          faceNormals_.data()->v, nrm, size_t(count_));
+        for (const RingRun& run : ringRuns_) runRingNormals(cx_.data(), cy_.data(), cz_.data(), run.first, run.last, run.offset, nrm);
         return;
     }
     // Area-weighted face normals, then each vertex sums the faces around it (a

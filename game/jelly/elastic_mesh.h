@@ -159,6 +159,14 @@ private:
     // step (then k dt), 1 - c, and the step's offset in the table.
     std::vector<float> stepSpring_, stepKeep_;
     std::vector<int32_t> stepOffset_;
+    // The one blend of the uniform step (shapes a, b at fraction t) and the
+    // blended shape it gives, before the custom offset; a = -1 until the first step.
+    struct BlendKey {
+        int a = -1, b = -1;
+        float t = 0;
+    };
+    BlendKey blended_;
+    std::vector<float> blendX_, blendY_, blendZ_;
     // Per shape s, entries [s * stride_, s * stride_ + count_).
     std::vector<float> sx_, sy_, sz_;
     std::vector<rt::Vector3> stateNormals_;
@@ -194,8 +202,18 @@ private:
     int facesPerVertex_ = 0;
     // Where every vertex has a closed ring of at most six neighbours (a welded
     // sphere), its normal is summed straight from the ring and the face pass is
-    // skipped: per vertex, the offsets of its neighbours in points_ in winding
-    // order, a shorter ring padded with its first neighbour. Empty otherwise.
+    // skipped. A run of consecutive vertices whose neighbours all sit at the same
+    // index offsets reads them from the current positions four vertices at a
+    // time; every other vertex (ringVertices_, in order) gathers its neighbours
+    // from points_ through ringOffsets_: per such vertex, their offsets in
+    // points_ in winding order, a shorter ring padded with its first neighbour.
+    struct RingRun {
+        uint32_t first, last;  // vertices [first, last), at least four
+        int32_t offset[6];     // of each neighbour from its vertex
+    };
+    bool ringNormals_ = false;
+    std::vector<RingRun> ringRuns_;
+    std::vector<uint32_t> ringVertices_;
     std::vector<uint32_t> ringOffsets_;
 
     FIELDS(_jellyParams, _meshRenderer)

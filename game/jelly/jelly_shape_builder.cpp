@@ -58,38 +58,138 @@ std::shared_ptr<rt::Mesh> buildIcosphere(int subdivisions) {
     std::vector<Vector3> v = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
                               {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
     for (auto& p : v) p = p.normalized();
-    std::vector<uint32_t> f = {0, 11, 5, 0, 5, 1, 0, 1, 7, 0, 7, 10, 0, 10, 11, 1, 5, 9, 5, 11, 4, 11, 10, 2,
-                               10, 7, 6, 7, 1, 8, 3, 9, 4, 3, 4, 2, 3, 2, 6, 3, 6, 8, 3, 8, 9, 4, 9, 5,
-                               2, 4, 11, 6, 2, 10, 8, 6, 7, 9, 8, 1};
+    const std::vector<uint32_t> baseTriangles = {0, 11, 5, 0, 5, 1, 0, 1, 7, 0, 7, 10, 0, 10, 11, 1, 5, 9, 5, 11, 4, 11, 10, 2,
+                                                 10, 7, 6, 7, 1, 8, 3, 9, 4, 3, 4, 2, 3, 2, 6, 3, 6, 8, 3, 8, 9, 4, 9, 5,
+                                                 2, 4, 11, 6, 2, 10, 8, 6, 7, 9, 8, 1};
+    std::vector<uint32_t> f = baseTriangles;
+    // Where each vertex sits on the twenty faces it touches: (face, a, b) are
+    // its weights on the face's second and third corners, in steps of the
+    // current subdivision (the first corner has the rest).
+    struct FacePlace {
+        int face, a, b;
+    };
+    std::vector<std::vector<FacePlace>> places(v.size());
+    std::vector<int> baseFace(f.size() / 3);
+    for (size_t i = 0; i < f.size(); i += 3) {
+        const int face = int(i / 3);
+        baseFace[size_t(face)] = face;
+        places[f[i]].push_back({face, 0, 0});
+        places[f[i + 1]].push_back({face, 1, 0});
+        places[f[i + 2]].push_back({face, 0, 1});
+    }
+    const auto placeOn = [&](uint32_t vertex, int face) {
+        for (const FacePlace& p : places[vertex])
+            if (p.face == face) return p;
+        throw std::logic_error("icosphere: a vertex is not on the face it was made on");
+    };
     for (int s = 0; s < subdivisions; ++s) {
+        for (auto& list : places)
+            for (FacePlace& p : list) p.a *= 2, p.b *= 2;
         std::unordered_map<uint64_t, uint32_t> mid;
-        auto midpoint = [&](uint32_t a, uint32_t b) {
+        auto midpoint = [&](uint32_t a, uint32_t b, int face) {
+            const FacePlace pa = placeOn(a, face), pb = placeOn(b, face);
+            const FacePlace here{face, (pa.a + pb.a) / 2, (pa.b + pb.b) / 2};
             uint64_t key = (uint64_t(std::min(a, b)) << 32) | std::max(a, b);
             auto it = mid.find(key);
-            if (it != mid.end()) return it->second;
+            if (it != mid.end()) {
+                auto& known = places[it->second];
+                if (std::none_of(known.begin(), known.end(), [&](const FacePlace& p) { return p.face == face; }))
+                    known.push_back(here);
+                return it->second;
+            }
             v.push_back(((v[a] + v[b]) * 0.5f).normalized());
             uint32_t id = uint32_t(v.size() - 1);
             mid.emplace(key, id);
+            places.push_back({here});
             return id;
         };
         std::vector<uint32_t> next;
+        std::vector<int> nextFace;
         next.reserve(f.size() * 4);
+        nextFace.reserve(baseFace.size() * 4);
         for (size_t i = 0; i < f.size(); i += 3) {
+            const int face = baseFace[i / 3];
             uint32_t a = f[i], b = f[i + 1], c = f[i + 2];
-            uint32_t ab = midpoint(a, b), bc = midpoint(b, c), ca = midpoint(c, a);
+            uint32_t ab = midpoint(a, b, face), bc = midpoint(b, c, face), ca = midpoint(c, a, face);
             uint32_t tris[] = {a, ab, ca, b, bc, ab, c, ca, bc, ab, bc, ca};
             next.insert(next.end(), std::begin(tris), std::end(tris));
+            nextFace.insert(nextFace.end(), 4, face);
         }
         f = std::move(next);
+        baseFace = std::move(nextFace);
     }
     // Clockwise from outside in a left-handed world: (b - a) x (c - a) points out.
     for (size_t i = 0; i < f.size(); i += 3) {
         Vector3 a = v[f[i]], b = v[f[i + 1]], c = v[f[i + 2]];
         if (Vector3::dot(Vector3::cross(b - a, c - a), a + b + c) < 0) std::swap(f[i + 1], f[i + 2]);
     }
+
+    // Vertex order: the twenty faces unfold into five flat strips of four, from
+    // vertex 0 down to vertex 3, each an m x 2m piece of one triangle lattice.
+    // Strip k owns the lattice rows i = 1..m, each of the 2m points j = 0..2m-1,
+    // and the two poles come last. Along a row, the neighbours of an inner point
+    // are the same index offsets, so the elastic mesh sums its normals from
+    // contiguous runs.
+    const int m = 1 << subdivisions;
+    const uint32_t upper[5] = {11, 5, 1, 7, 10};  // the ring around vertex 0, in winding order
+    const uint32_t lower[5] = {4, 9, 8, 6, 2};    // below each edge of that ring
+    // Lattice place (in steps of m) of the corners of each strip.
+    const auto stripPlace = [&](int k, uint32_t corner, int& i, int& j) {
+        const uint32_t u0 = upper[k], u1 = upper[(k + 1) % 5], l0 = lower[k], l1 = lower[(k + 1) % 5];
+        const std::pair<uint32_t, std::pair<int, int>> table[] = {{0, {0, 0}}, {u0, {1, 0}}, {u1, {0, 1}},
+                                                                  {l0, {1, 1}}, {l1, {0, 2}}, {3, {1, 2}}};
+        for (const auto& [id, place] : table)
+            if (id == corner) {
+                i = place.first, j = place.second;
+                return true;
+            }
+        return false;
+    };
+    // Per face, its strip and its corners' lattice places.
+    struct FaceFrame {
+        int strip = -1;
+        int i[3], j[3];
+    };
+    std::vector<FaceFrame> frames(20);
+    for (int face = 0; face < 20; ++face)
+        for (int k = 0; k < 5 && frames[size_t(face)].strip < 0; ++k) {
+            FaceFrame fr;
+            bool all = true;
+            for (int c = 0; c < 3 && all; ++c) all = stripPlace(k, baseTriangles[size_t(3 * face + c)], fr.i[c], fr.j[c]);
+            if (all) fr.strip = k, frames[size_t(face)] = fr;
+        }
+    const uint32_t poles = uint32_t(10 * m * m);
+    std::vector<uint32_t> order(v.size(), UINT32_MAX);  // old index -> new index
+    for (size_t old = 0; old < v.size(); ++old) {
+        if (old == 0 || old == 3) {
+            order[old] = poles + (old == 0 ? 0 : 1);
+            continue;
+        }
+        for (const FacePlace& p : places[old]) {
+            const FaceFrame& fr = frames[size_t(p.face)];
+            const int w0 = m - p.a - p.b;
+            const int i = w0 * fr.i[0] + p.a * fr.i[1] + p.b * fr.i[2];
+            const int j = w0 * fr.j[0] + p.a * fr.j[1] + p.b * fr.j[2];
+            if (i >= 1 && i <= m && j >= 0 && j < 2 * m) {
+                const uint32_t index = uint32_t(fr.strip * 2 * m * m + (i - 1) * 2 * m + j);
+                if (order[old] != UINT32_MAX && order[old] != index)
+                    throw std::logic_error("icosphere: a vertex falls in two strips");
+                order[old] = index;
+            }
+        }
+    }
+    std::vector<Vector3> ordered(v.size());
+    std::vector<bool> taken(v.size(), false);
+    for (size_t old = 0; old < v.size(); ++old) {
+        if (order[old] >= v.size() || taken[order[old]]) throw std::logic_error("icosphere: the strip order is not a permutation");
+        taken[order[old]] = true;
+        ordered[order[old]] = v[old];
+    }
+    for (uint32_t& index : f) index = order[index];
+
     auto mesh = std::make_shared<rt::Mesh>("icosphere" + std::to_string(subdivisions));
-    mesh->setVertices(v);
-    mesh->setNormals(v);
+    mesh->setVertices(ordered);
+    mesh->setNormals(std::move(ordered));
     mesh->setTriangles(std::move(f));
     mesh->recalculateBounds();
     return mesh;

@@ -12,7 +12,10 @@ namespace jelly {
 // Vertex count of an icosphere: 10 * 4^s + 2 (2: 162, 3: 642, 4: 2,562, 5: 10,242).
 int icosphereVertexCount(int subdivisions);
 // The unit sphere (radius 1, centred at the origin), triangles clockwise seen from
-// outside. Throws std::invalid_argument for subdivisions outside 0..7.
+// outside. Its vertices run row by row through five flat strips of the
+// triangle lattice, the two poles last, so most vertices find their
+// neighbours at the same index offsets (the elastic mesh relies on that for
+// speed, not for results). Throws std::invalid_argument for subdivisions outside 0..7.
 std::shared_ptr<rt::Mesh> buildIcosphere(int subdivisions);
 // The shape standing on y = 0: its outline (shape_outlines.h) lifted by 0.5 in
 // x-y, with a rounded depth along z. Normals are recomputed from the triangles.

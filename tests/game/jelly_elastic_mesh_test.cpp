@@ -138,11 +138,15 @@ TEST_F(ElasticMeshTest, LiveNormalsPointOutOfTheDeformedSurface) {
 // with a hole takes the faces one by one. Both must give the normalised sum of
 // the area-weighted faces around the vertex.
 TEST_F(ElasticMeshTest, LiveNormalsAreTheAreaWeightedFacesAround) {
+    // The small sphere has no run of like rings (every normal gathered), the
+    // larger one mostly runs; the hole sends every vertex to the face sums.
+    for (int subdivisions : {1, 3})
     for (bool open : {false, true}) {
-        SCOPED_TRACE(open ? "with a hole" : "welded");
+        SCOPED_TRACE(std::to_string(subdivisions) + (open ? " subdivisions, with a hole" : " subdivisions, welded"));
+        auto ball = jelly::buildIcosphere(subdivisions);
         std::vector<std::shared_ptr<JellyStateSO>> states;
         for (const auto& s : shapes) {
-            auto mesh = std::make_shared<rt::Mesh>(*s->mesh());
+            auto mesh = jelly::buildShapeMesh(*ball, s->jellyState());
             std::vector<uint32_t> tris = mesh->triangles();
             if (open) tris.resize(tris.size() - 3);
             mesh->setTriangles(std::move(tris));

@@ -73,6 +73,36 @@ TEST_F(JellyShapesTest, OutlinesTellTheShapesApart) {
         }
 }
 
+TEST_F(JellyShapesTest, IcosphereLiesInFiveLatticeStripsWithThePolesLast) {
+    for (int sub : {0, 1, 3}) {
+        SCOPED_TRACE(sub);
+        auto sphere = jelly::buildIcosphere(sub);
+        const int m = 1 << sub, n = sphere->vertexCount();
+        ASSERT_EQ(n, jelly::icosphereVertexCount(sub));
+        const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
+        EXPECT_EQ(sphere->vertices()[size_t(n - 2)], Vector3(-1, t, 0).normalized());
+        EXPECT_EQ(sphere->vertices()[size_t(n - 1)], Vector3(1, -t, 0).normalized());
+        std::vector<std::vector<int>> around(static_cast<size_t>(n));
+        const auto& tris = sphere->triangles();
+        for (size_t k = 0; k < tris.size(); k += 3) {
+            const Vector3 a = sphere->vertices()[tris[k]], b = sphere->vertices()[tris[k + 1]], c = sphere->vertices()[tris[k + 2]];
+            EXPECT_GT(Vector3::dot(Vector3::cross(b - a, c - a), a + b + c), 0) << "triangle " << k / 3;
+            for (size_t c0 = 0; c0 < 3; ++c0) around[tris[k + c0]].push_back(int(tris[k + (c0 + 1) % 3]));
+        }
+        // Inside a strip (rows 2 .. m - 1, points 1 .. 2m - 2) the neighbours are the same offsets.
+        const std::vector<int> inner = {-2 * m, -2 * m + 1, -1, 1, 2 * m - 1, 2 * m};
+        for (int k = 0; k < 5; ++k)
+            for (int i = 2; i < m; ++i)
+                for (int j = 1; j < 2 * m - 1; ++j) {
+                    const int v = k * 2 * m * m + (i - 1) * 2 * m + j;
+                    std::vector<int> offsets;
+                    for (int w : around[size_t(v)]) offsets.push_back(w - v);
+                    std::sort(offsets.begin(), offsets.end());
+                    EXPECT_EQ(offsets, inner) << "strip " << k << " row " << i << " point " << j;
+                }
+    }
+}
+
 TEST_F(JellyShapesTest, ShippedShapesShareOneVertexOrderAndShowTheirOutline) {
     const int count = jelly::icosphereVertexCount(4);
     std::shared_ptr<rt::Mesh> first;
