@@ -70,7 +70,10 @@ void StderrSink::write(LogLevel level, std::string_view message) {
 FileSink::FileSink(const std::string& path) : out_(path, std::ios::app) {}
 void FileSink::write(LogLevel level, std::string_view message) {
     out_ << "[" << logLevelName(level) << "] " << message << '\n';
-    out_.flush();
+    // Information lines come every few frames: they reach the file with the
+    // stream's buffer (at the latest when the sink closes); a warning or an
+    // error is written out at once, with everything before it.
+    if (level != LogLevel::Info) out_.flush();
 }
 
 LogCapture::LogCapture() {

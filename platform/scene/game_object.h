@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace rt {
@@ -48,14 +49,14 @@ public:
     template <class T>
     T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
+            if (auto* t = as<T>(c.get()); t && !c->destroying_) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+            if (auto* t = as<T>(c.get()); t && !c->destroying_) out.push_back(t);
         return out;
     }
     template <class T>
@@ -91,6 +92,16 @@ private:
     friend class Transform;
     friend class Component;
     GameObject(std::string name, Scene& scene);
+
+    // A final class has no subclasses, so the exact type decides: the interface's
+    // lookups up its hierarchy every frame skip the search through the bases.
+    template <class T>
+    static T* as(Component* c) {
+        if constexpr (std::is_final_v<T>)
+            return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
+    }
 
     template <class T>
     void collectInChildren(std::vector<T*>& out, bool includeInactive) const {

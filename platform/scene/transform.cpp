@@ -29,6 +29,16 @@ const Matrix4x4& Transform::localToWorldMatrix() const {
     return world_;
 }
 
+// The world matrix only changes through markDirty, which moves the version on.
+const Matrix4x4& Transform::worldToLocalMatrix() const {
+    const Matrix4x4& world = localToWorldMatrix();
+    if (inverseVersion_ != worldVersion_) {
+        inverse_ = world.inverse();
+        inverseVersion_ = worldVersion_;
+    }
+    return inverse_;
+}
+
 Vector3 Transform::position() const { return localToWorldMatrix().getPosition(); }
 
 void Transform::setPosition(Vector3 p) {

@@ -40,7 +40,9 @@ public:
     void setForward(Vector3 f) { setRotation(Quaternion::lookRotation(f)); }
 
     const Matrix4x4& localToWorldMatrix() const;
-    Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+    // Kept until the world matrix changes: racers and markers are placed in
+    // their parent's space every frame.
+    const Matrix4x4& worldToLocalMatrix() const;
     Vector3 transformPoint(Vector3 p) const { return localToWorldMatrix().multiplyPoint3x4(p); }
     Vector3 inverseTransformPoint(Vector3 p) const { return worldToLocalMatrix().multiplyPoint3x4(p); }
     // Directions ignore scale; vectors are scaled.
@@ -93,6 +95,8 @@ private:
     mutable Quaternion worldRotation_;
     mutable bool dirty_ = true;
     uint64_t worldVersion_ = 0;
+    mutable Matrix4x4 inverse_;
+    mutable uint64_t inverseVersion_ = ~uint64_t(0);
 };
 
 } // namespace rt

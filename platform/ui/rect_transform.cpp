@@ -14,11 +14,13 @@ uint64_t gLayoutRevision = 0;
 uint64_t RectTransform::layoutRevision() { return gLayoutRevision; }
 void RectTransform::invalidateLayout() { ++gLayoutRevision; }
 
-void RectTransform::relayoutChildrenIf(const Rect& before) const {
+// The setters below change this rectangle only, never its parent's: they read
+// the parent's rectangle once (a walk up to the canvas) and lay out from it.
+void RectTransform::relayoutChildrenIf(const Rect& parent, const Rect& before) const {
     // Children follow this rectangle's size and pivot only; a move alone was
     // applied to this object by the setter and leaves them where they are, and
     // a leaf (a bar's fill growing every frame) has nobody to follow it.
-    if (transform().childCount() > 0 && !(rect() == before)) invalidateLayout();
+    if (transform().childCount() > 0 && !(rectIn(parent) == before)) invalidateLayout();
 }
 
 RectTransform* RectTransform::parentRectTransform() const {
@@ -31,16 +33,18 @@ Rect RectTransform::parentRect() const {
     return p ? p->rect() : Rect{};
 }
 
-Rect RectTransform::rect() const {
-    Vector2 parentSize = parentRect().size();
-    Vector2 size = Vector2::scale(parentSize, anchorMax_ - anchorMin_) + sizeDelta_;
+Rect RectTransform::rect() const { return rectIn(parentRect()); }
+
+Rect RectTransform::rectIn(const Rect& parent) const {
+    Vector2 size = Vector2::scale(parent.size(), anchorMax_ - anchorMin_) + sizeDelta_;
     return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
 }
 
-Vector2 RectTransform::anchorReference() const {
-    Rect pr = parentRect();
+Vector2 RectTransform::anchorReference() const { return anchorReferenceIn(parentRect()); }
+
+Vector2 RectTransform::anchorReferenceIn(const Rect& parent) const {
     Vector2 a = anchorMin_ + Vector2::scale(anchorMax_ - anchorMin_, pivot_);
-    return pr.min() + Vector2::scale(pr.size(), a);
+    return parent.min() + Vector2::scale(parent.size(), a);
 }
 
 void RectTransform::adoptTransformMove() const {
@@ -63,8 +67,13 @@ Vector2 RectTransform::anchoredPosition() const {
 
 void RectTransform::applyLayout() {
     if (driven_) return;
+    applyLayoutIn(parentRect());
+}
+
+void RectTransform::applyLayoutIn(const Rect& parent) {
+    if (driven_) return;
     adoptTransformMove();
-    Vector2 ref = anchorReference();
+    Vector2 ref = anchorReferenceIn(parent);
     Vector3 lp = transform().localPosition();
     Vector3 want{ref.x + anchored_.x, ref.y + anchored_.y, lp.z};
     if (!(want == lp)) transform().setLocalPosition(want);
@@ -73,53 +82,56 @@ void RectTransform::applyLayout() {
     written_ = true;
 }
 
+template <class Change>
+void RectTransform::changeLayout(Change&& change) {
+    const Rect parent = parentRect();
+    const Rect before = rectIn(parent);
+    change();
+    applyLayoutIn(parent);
+    relayoutChildrenIf(parent, before);
+}
+
 void RectTransform::setAnchoredPosition(Vector2 v) {
-    const Rect before = rect();
-    adoptTransformMove();
-    anchored_ = v;
-    applyLayout();
-    relayoutChildrenIf(before);
+    changeLayout([&] {
+        adoptTransformMove();
+        anchored_ = v;
+    });
 }
 
 void RectTransform::setAnchorMin(Vector2 v) {
-    const Rect before = rect();
-    adoptTransformMove();
-    anchorMin_ = v;
-    applyLayout();
-    relayoutChildrenIf(before);
+    changeLayout([&] {
+        adoptTransformMove();
+        anchorMin_ = v;
+    });
 }
 
 void RectTransform::setAnchorMax(Vector2 v) {
-    const Rect before = rect();
-    adoptTransformMove();
-    anchorMax_ = v;
-    applyLayout();
-    relayoutChildrenIf(before);
+    changeLayout([&] {
+        adoptTransformMove();
+        anchorMax_ = v;
+    });
 }
 
 void RectTransform::setAnchors(Vector2 min, Vector2 max) {
-    const Rect before = rect();
-    adoptTransformMove();
-    anchorMin_ = min;
-    anchorMax_ = max;
-    applyLayout();
-    relayoutChildrenIf(before);
+    changeLayout([&] {
+        adoptTransformMove();
+        anchorMin_ = min;
+        anchorMax_ = max;
+    });
 }
 
 void RectTransform::setPivot(Vector2 v) {
-    const Rect before = rect();
-    adoptTransformMove();
-    pivot_ = v;
-    applyLayout();
-    relayoutChildrenIf(before);
+    changeLayout([&] {
+        adoptTransformMove();
+        pivot_ = v;
+    });
 }
 
 void RectTransform::setSizeDelta(Vector2 v) {
-    const Rect before = rect();
-    adoptTransformMove();
-    sizeDelta_ = v;
-    applyLayout();  // a pivot between the anchors moves with the size
-    relayoutChildrenIf(before);
+    changeLayout([&] {
+        adoptTransformMove();
+        sizeDelta_ = v;  // a pivot between the anchors moves with the size
+    });
 }
 
 Vector2 RectTransform::offsetMin() const {
@@ -131,21 +143,19 @@ Vector2 RectTransform::offsetMax() const {
 }
 
 void RectTransform::setOffsetMin(Vector2 v) {
-    const Rect before = rect();
-    Vector2 d = v - offsetMin();
-    sizeDelta_ -= d;
-    anchored_ = anchoredPosition() + Vector2::scale(d, Vector2::one() - pivot_);
-    applyLayout();
-    relayoutChildrenIf(before);
+    changeLayout([&] {
+        Vector2 d = v - offsetMin();
+        sizeDelta_ -= d;
+        anchored_ = anchoredPosition() + Vector2::scale(d, Vector2::one() - pivot_);
+    });
 }
 
 void RectTransform::setOffsetMax(Vector2 v) {
-    const Rect before = rect();
-    Vector2 d = v - offsetMax();
-    sizeDelta_ += d;
-    anchored_ = anchoredPosition() + Vector2::scale(d, pivot_);
-    applyLayout();
-    relayoutChildrenIf(before);
+    changeLayout([&] {
+        Vector2 d = v - offsetMax();
+        sizeDelta_ += d;
+        anchored_ = anchoredPosition() + Vector2::scale(d, pivot_);
+    });
 }
 
 std::array<Vector3, 4> RectTransform::worldCorners() const {

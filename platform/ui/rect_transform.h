@@ -74,7 +74,12 @@ public:
 
 private:
     Vector2 anchorReference() const;
-    void relayoutChildrenIf(const Rect& before) const;
+    Rect rectIn(const Rect& parent) const;
+    Vector2 anchorReferenceIn(const Rect& parent) const;
+    void applyLayoutIn(const Rect& parent);
+    template <class Change>
+    void changeLayout(Change&& change);
+    void relayoutChildrenIf(const Rect& parent, const Rect& before) const;
     void adoptTransformMove() const;
 
     Vector2 anchorMin_{0.5f, 0.5f};

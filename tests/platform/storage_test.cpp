@@ -5,7 +5,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -266,3 +268,15 @@ TEST_F(StorageTest, DamagedStoreIsLoggedKeptAsideAndStartsEmpty) {
 }
 
 } // namespace
+
+// The log file is read after a failure: a warning or an error is on disk at
+// once, with the information lines before it.
+TEST(LogFile, WarningReachesTheFileWithEverythingBefore) {
+    const std::string path = jrtest::makeTempDir("logfile") + "/game.log";
+    rt::FileSink sink(path);
+    sink.write(rt::LogLevel::Info, "[A::b] first");
+    sink.write(rt::LogLevel::Warning, "[A::b] second");
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "[info] [A::b] first\n[warning] [A::b] second\n");
+}
