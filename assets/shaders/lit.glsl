@@ -18,7 +18,9 @@
 out vec2 vUV;
 out vec4 vTint;
 out float vFog;
+flat out vec3 vFogColor;
 void main() {
+    vFogColor = rt_FogColor.rgb;
     vec3 world = rt_curveWorld((rt_ObjectToWorld * vec4(rt_Position, 1.0)).xyz);
     vec3 normal = (vec4(rt_Normal, 0.0) * rt_WorldToObject).xyz;
     vUV = rt_UV;
@@ -31,4 +33,5 @@ void main() {
 in vec2 vUV;
 in vec4 vTint;
 in float vFog;
-void main() { fragColor = rt_tintedFragment(vUV, vTint, vFog); }
+flat in vec3 vFogColor;
+void main() { fragColor = rt_tintedFragment(vUV, vTint, vFog, vFogColor); }

@@ -12,14 +12,25 @@
 @pass SKY
 @vertex
 out vec3 vDir;
+// Uniforms reach the fragment stage as flat varyings: the software rasteriser
+// fetches a uniform there lane by lane for every 8 pixels, a flat input once.
+flat out vec3 vBottom;
+flat out vec3 vRise;
+flat out float vSpread;
 void main() {
+    vBottom = _BottomColor.rgb;
+    vRise = _TopColor.rgb - _BottomColor.rgb;
+    vSpread = _Spread;
     vec4 farPoint = rt_MatrixInvVP * vec4(rt_Position.xy, 1.0, 1.0);
     vDir = farPoint.xyz / farPoint.w - rt_CameraPosition.xyz;
     gl_Position = vec4(rt_Position.xy, 1.0, 1.0);
 }
 @fragment
 in vec3 vDir;
+flat in vec3 vBottom;
+flat in vec3 vRise;
+flat in float vSpread;
 void main() {
-    float t = clamp(0.5 + normalize(vDir).y * _Spread, 0.0, 1.0);
-    fragColor = vec4(mix(_BottomColor.rgb, _TopColor.rgb, t), 1.0);
+    float t = clamp(0.5 + normalize(vDir).y * vSpread, 0.0, 1.0);
+    fragColor = vec4(vBottom + vRise * t, 1.0);
 }

@@ -15,7 +15,9 @@
 out vec2 vUV;
 out vec4 vColor;
 out float vFog;
+flat out vec3 vFogColor;
 void main() {
+    vFogColor = rt_FogColor.rgb;
     vec3 world = rt_curveWorld((rt_ObjectToWorld * vec4(rt_Position, 1.0)).xyz);
     vUV = rt_UV;
     vColor = _Color * rt_Color;
@@ -27,4 +29,5 @@ void main() {
 in vec2 vUV;
 in vec4 vColor;
 in float vFog;
-void main() { fragColor = rt_tintedFragment(vUV, vColor, vFog); }
+flat in vec3 vFogColor;
+void main() { fragColor = rt_tintedFragment(vUV, vColor, vFog, vFogColor); }
