@@ -33,6 +33,9 @@ done
 rev_a=$1 rev_b=$2 bench=$3; shift 3
 root=$PWD out=$root/build/compare
 mkdir -p "$out"
+# Two comparisons in one tree would unpack and build over each other's sides.
+exec 9> "$out/.lock"
+flock -n 9 || { echo "compare.sh: another comparison is running in $out" >&2; exit 2; }
 
 # Builds one side and prints the benchmark's path.
 build_side() {
