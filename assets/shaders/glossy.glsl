@@ -86,8 +86,7 @@ void main() {
     float ndl = dot(n, l);
     float spec = pow(max(dot(n, h), 0.0), vLightGloss.w) * step(0.0, ndl);
     float fresnel = pow(1.0 - max(dot(n, v), 0.0), vSpecRim.w);
-    // rt_lightOn with the light's values from the vertex stage.
-    vec3 light = vAmbient + vSkyHalf * n.y + vLightColor * max(ndl, 0.0);
+    vec3 light = rt_lightFrom(n, vAmbient, vSkyHalf, vLightColor, ndl);
     vec3 c = albedo.rgb * light + vSpecRim.rgb * spec + vRimInk.rgb * fresnel;
 #ifdef RT_NO_INK
     const float inkAmount = 0.0;

@@ -537,7 +537,7 @@ void gatherRingNormals(const float* __restrict pts, const uint32_t* __restrict v
 
 // The same sum for a run of vertices whose neighbours sit at the same index
 // offsets: four vertices at a time, their neighbours read as columns of the
-// positions (x, y, z), so neither gathers nor shuffles come into it. A run's
+// positions (x, y, z), so no gathers and no transposes come into it. A run's
 // last block may overlap the one before it.
 void runRingNormals(const float* __restrict px, const float* __restrict py, const float* __restrict pz,
                     uint32_t first, uint32_t last, const int32_t* offset, float* __restrict nrm) {

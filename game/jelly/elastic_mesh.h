@@ -209,7 +209,7 @@ private:
     // points_ in winding order, a shorter ring padded with its first neighbour.
     struct RingRun {
         uint32_t first, last;  // vertices [first, last), at least four
-        int32_t offset[6];     // of each neighbour from its vertex
+        int32_t offset[6];     // of each neighbour from its vertex, in ring order
     };
     bool ringNormals_ = false;
     std::vector<RingRun> ringRuns_;

@@ -1,10 +1,14 @@
 // One directional light, ambient and sky light, and distance fog (linear, exp, exp2).
-// The light falling on a unit normal.
+// The light falling on a unit normal, from its parts: the ambient plus half the
+// sky light, the other half (the sky lights what faces it: all of it from straight
+// above, half of it sideways), the light's colour and the cosine towards it. A
+// fragment stage passes the parts it has as flat inputs.
+vec3 rt_lightFrom(vec3 n, vec3 ambientHalfSky, vec3 halfSky, vec3 lightColor, float ndl) {
+    return ambientHalfSky + halfSky * n.y + lightColor * max(ndl, 0.0);
+}
 vec3 rt_lightOn(vec3 n) {
-    float ndl = max(dot(n, rt_LightDirection.xyz), 0.0);
-    // The sky lights what faces it: all of it from straight above, half of it sideways.
-    float sky = 0.5 + 0.5 * n.y;
-    return rt_AmbientColor.rgb + rt_SkyLightColor.rgb * sky + rt_LightColor.rgb * ndl;
+    return rt_lightFrom(n, rt_AmbientColor.rgb + 0.5 * rt_SkyLightColor.rgb, 0.5 * rt_SkyLightColor.rgb,
+                        rt_LightColor.rgb, dot(n, rt_LightDirection.xyz));
 }
 
 vec3 rt_lambert(vec3 albedo, vec3 normal) {
