@@ -44,6 +44,16 @@ std::string chunkError(const uint8_t* data, size_t size) {
     return "no IEND chunk";
 }
 
+// stb_image fails some corrupt streams without naming why (a deflate block of the
+// reserved type), and the reason it keeps may be left from an earlier call: each
+// call starts with none, and none becomes a reason of ours.
+void clearDecodeFailure() { stbi__g_failure_reason = nullptr; }
+
+const char* decodeFailure() {
+    const char* reason = stbi_failure_reason();
+    return reason ? reason : "corrupt image data";
+}
+
 } // namespace
 
 std::vector<uint8_t> encodePng(int width, int height, const uint8_t* rgba) {
@@ -73,15 +83,17 @@ ImageData decodeImage(const uint8_t* data, size_t size, const std::string& what)
         throw std::runtime_error("cannot decode image '" + what + "': " + bad);
     int w = 0, h = 0, c = 0;
     // The header's size is checked before anything is inflated: a small file can claim gigabytes.
+    clearDecodeFailure();
     if (!stbi_info_from_memory(data, int(size), &w, &h, &c))
-        throw std::runtime_error("cannot decode image '" + what + "': " + stbi_failure_reason());
+        throw std::runtime_error("cannot decode image '" + what + "': " + decodeFailure());
     if (w > kMaxImageSide || h > kMaxImageSide || int64_t(w) * h > kMaxImagePixels)
         throw std::runtime_error("cannot decode image '" + what + "': " + std::to_string(w) + "x" + std::to_string(h) +
                                  " is larger than " + std::to_string(kMaxImageSide) + " pixels a side or " +
                                  std::to_string(kMaxImagePixels) + " pixels in all");
     stbi_set_flip_vertically_on_load_thread(1);
+    clearDecodeFailure();
     uint8_t* px = stbi_load_from_memory(data, int(size), &w, &h, &c, 4);
-    if (!px) throw std::runtime_error("cannot decode image '" + what + "': " + stbi_failure_reason());
+    if (!px) throw std::runtime_error("cannot decode image '" + what + "': " + decodeFailure());
     ImageData img;
     img.width = w;
     img.height = h;

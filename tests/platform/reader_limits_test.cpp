@@ -5,6 +5,7 @@
 #include "platform/gl/image_io.h"
 #include "platform/runtime/runtime.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 
 using namespace rt;
@@ -54,6 +55,11 @@ TEST(ReaderLimits, ImagesOtherThanPngOrOverTheCapsAreRefused) {
     expectError([&] { decodeImage(jpeg, sizeof jpeg, "bad.jpg"); }, "bad.jpg", "not a PNG file");
     expectError([&] { decodeImage(tga, sizeof tga, "bomb.tga"); }, "bomb.tga", "not a PNG file");
     expectError([&] { decodeImage(huge.data(), huge.size(), "huge.png"); }, "huge.png", "9000x4 is larger than 8192");
+    // The first deflate block of the reserved type: the decoder gives up without a reason of its own.
+    std::vector<uint8_t> reserved = good;
+    const size_t idat = size_t(std::search(reserved.begin(), reserved.end(), "IDAT", "IDAT" + 4) - reserved.begin());
+    reserved.at(idat + 6) = 0xff;
+    expectError([&] { decodeImage(reserved.data(), reserved.size(), "reserved.png"); }, "reserved.png", "corrupt image data");
     ImageData img = decodeImage(good.data(), good.size(), "good.png");
     EXPECT_EQ(img.width, 8);
     EXPECT_EQ(img.height, 4);
