@@ -97,5 +97,5 @@ void main() {
     c = mix(c, ink / max(peak, 1e-3) * (0.55 + 0.45 * light), inkAmount);
 #endif
     float a = clamp(albedo.a + fresnel * (1.0 - albedo.a) + spec + inkAmount * 0.3, 0.0, 1.0);
-    fragColor = vec4(mix(vFogColor, c, vFog), a);
+    fragColor = vec4(rt_fogTowards(c, vFog, vFogColor), a);
 }

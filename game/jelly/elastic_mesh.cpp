@@ -169,7 +169,7 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
     for (auto* v : {&cx_, &cy_, &cz_, &wx_, &wy_, &wz_, &vx_, &vy_, &vz_, &ox_, &oy_, &oz_, &spring_, &damp_,
                     &stateIndex_, &stepSpring_, &stepKeep_, &blendX_, &blendY_, &blendZ_})
         v->assign(stride, 0.0f);
-    blended_ = {};
+    blendedIndex_ = -1;
     stepOffset_.assign(stride, 0);
     sx_.assign(stride * size_t(shapes), 0);
     sy_.assign(stride * size_t(shapes), 0);
@@ -614,8 +614,9 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
     float* __restrict points = points_.data()->v;
 
     // The shapes of the one blend (uniform), else every wanted position first.
+    const float index = count_ > 0 ? stateIndex_[0] : 0.0f;
     Blend bl{0, 0, 0};
-    if constexpr (Uniform) bl = blendOf(count_ > 0 ? stateIndex_[0] : 0.0f, stateCount_);
+    if constexpr (Uniform) bl = blendOf(index, stateCount_);
     else
         for (int i = 0; i < count_; ++i) {
             Vector3 w = ElasticVertex(*this, i).calculateWantedPosition();
@@ -667,11 +668,11 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
             store4(kdt + i, pos.fraction);
         }
     };
-    if (Uniform && blended_.a == bl.a && blended_.b == bl.b && blended_.t == bl.t) {
+    if (Uniform && blendedIndex_ == index) {
         firstPass(std::false_type{});
     } else {
         firstPass(std::true_type{});
-        if constexpr (Uniform) blended_ = {bl.a, bl.b, bl.t};
+        if constexpr (Uniform) blendedIndex_ = index;
     }
     for (size_t i = 0; i < n; i += 4) {
         const TableView::Values curves = springDampAt.values(at + i, load4(kdt + i));

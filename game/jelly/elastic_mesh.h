@@ -159,13 +159,9 @@ private:
     // step (then k dt), 1 - c, and the step's offset in the table.
     std::vector<float> stepSpring_, stepKeep_;
     std::vector<int32_t> stepOffset_;
-    // The one blend of the uniform step (shapes a, b at fraction t) and the
-    // blended shape it gives, before the custom offset; a = -1 until the first step.
-    struct BlendKey {
-        int a = -1, b = -1;
-        float t = 0;
-    };
-    BlendKey blended_;
+    // The shape blended by the uniform step, before the custom offset, and the
+    // shape index it was blended for (-1, no index, until the first step).
+    float blendedIndex_ = -1;
     std::vector<float> blendX_, blendY_, blendZ_;
     // Per shape s, entries [s * stride_, s * stride_ + count_).
     std::vector<float> sx_, sy_, sz_;

@@ -69,10 +69,8 @@ std::shared_ptr<rt::Mesh> buildIcosphere(int subdivisions) {
         int face, a, b;
     };
     std::vector<std::vector<FacePlace>> places(v.size());
-    std::vector<int> baseFace(f.size() / 3);
     for (size_t i = 0; i < f.size(); i += 3) {
         const int face = int(i / 3);
-        baseFace[size_t(face)] = face;
         places[f[i]].push_back({face, 0, 0});
         places[f[i + 1]].push_back({face, 1, 0});
         places[f[i + 2]].push_back({face, 0, 1});
@@ -104,19 +102,16 @@ std::shared_ptr<rt::Mesh> buildIcosphere(int subdivisions) {
             return id;
         };
         std::vector<uint32_t> next;
-        std::vector<int> nextFace;
         next.reserve(f.size() * 4);
-        nextFace.reserve(baseFace.size() * 4);
         for (size_t i = 0; i < f.size(); i += 3) {
-            const int face = baseFace[i / 3];
+            // Each triangle splits into four in its place, so a triangle's base face is its index over 4^s.
+            const int face = int(i / 3) >> (2 * s);
             uint32_t a = f[i], b = f[i + 1], c = f[i + 2];
             uint32_t ab = midpoint(a, b, face), bc = midpoint(b, c, face), ca = midpoint(c, a, face);
             uint32_t tris[] = {a, ab, ca, b, bc, ab, c, ca, bc, ab, bc, ca};
             next.insert(next.end(), std::begin(tris), std::end(tris));
-            nextFace.insert(nextFace.end(), 4, face);
         }
         f = std::move(next);
-        baseFace = std::move(nextFace);
     }
     // Clockwise from outside in a left-handed world: (b - a) x (c - a) points out.
     for (size_t i = 0; i < f.size(); i += 3) {

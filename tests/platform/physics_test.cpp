@@ -483,8 +483,6 @@ TEST_F(PhysicsTest, MeshColliderTriggersByItsOrientedBounds) {
     EXPECT_EQ(ra->events, (Strings{"enter gate", "exit gate"}));
 }
 
-} // namespace
-
 // Most colliders keep still from frame to frame while a few move, change layer
 // or stop being triggers: after every step the contacts are exactly the pairs
 // a test of every pair finds.
@@ -526,3 +524,5 @@ TEST_F(PhysicsTest, ContactsMatchEveryPairTestedWhileAFewChange) {
     }
     EXPECT_GT(contacts, 100);  // the pairs do meet
 }
+
+} // namespace

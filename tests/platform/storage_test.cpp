@@ -267,8 +267,6 @@ TEST_F(StorageTest, DamagedStoreIsLoggedKeptAsideAndStartsEmpty) {
     EXPECT_EQ(KeyValueStore::getInt("level"), 2);
 }
 
-} // namespace
-
 // The log file is read after a failure: a warning or an error is on disk at
 // once, with the information lines before it.
 TEST(LogFile, WarningReachesTheFileWithEverythingBefore) {
@@ -280,3 +278,5 @@ TEST(LogFile, WarningReachesTheFileWithEverythingBefore) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "[info] [A::b] first\n[warning] [A::b] second\n");
 }
+
+} // namespace

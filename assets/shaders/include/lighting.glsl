@@ -23,7 +23,11 @@ float rt_fogFactor(float dist) {
     return 1.0;
 }
 
-// fog: rt_fogFactor of the distance, usually taken per vertex.
+// fog: rt_fogFactor of the distance, usually taken per vertex. A fragment stage
+// passes the fog colour as a flat input to rt_fogTowards.
+vec3 rt_fogTowards(vec3 color, float fog, vec3 fogColor) {
+    return mix(fogColor, color, fog);
+}
 vec3 rt_applyFog(vec3 color, float fog) {
-    return mix(rt_FogColor.rgb, color, fog);
+    return rt_fogTowards(color, fog, rt_FogColor.rgb);
 }

@@ -14,6 +14,6 @@ vec4 rt_tintedFragment(vec2 uv, vec4 tint, float fog, vec3 fogColor) {
     return tint;
 #else
     vec4 c = rt_mainTex(uv) * tint;
-    return vec4(mix(fogColor, c.rgb, fog), c.a);
+    return vec4(rt_fogTowards(c.rgb, fog, fogColor), c.a);
 #endif
 }
