@@ -151,11 +151,6 @@ void Database::migrateDB() {
                 Log::info("[Database::migrateDB] There is no such a directory at " + folder);
                 continue;
             }
-            // A record added after the save was written has no file yet: it loads its designed values.
-            if (!Storage::exists(path)) {
-                Log::info("[Database::migrateDB] No file to migrate at " + path);
-                continue;
-            }
             std::string text = manager->migrate(readWrapped(path), _saveData[i]->className());
             store(path, text);
         } catch (const std::exception& e) {

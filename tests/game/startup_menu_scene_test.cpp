@@ -245,6 +245,7 @@ TEST_F(MenuSceneTest, AnOlderSaveMigratesOnceToTheBuildVersion) {
     fs::create_directories(saves);
     rt::Storage::writeAllBytes(saves + "DataSO_0.sdata", NrbfString::wrap(R"({"level":6,"money":3,"version":99000})"));
     rt::Storage::writeAllBytes(saves + "GameStateSO_1.sdata", NrbfString::wrap("{}"));
+    rt::Storage::writeAllBytes(saves + "SettingsSO_2.sdata", NrbfString::wrap(R"({"language":""})"));
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         rt::LogCapture log;
