@@ -3,6 +3,7 @@
 #include "platform/render/graphics.h"
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 #if JR_TEXT_SHAPING
@@ -91,7 +92,13 @@ std::vector<Font*> TextShaper::chain() {
     std::vector<Font*> out{&primary()};
     for (const FaceFile& f : kFallbacks)
         if (Font* font = load(bold_ ? f.bold : f.regular, 0)) out.push_back(font);
-    if (Font* font = load(bold_ ? kCjk.bold : kCjk.regular, cjkFace(language()))) out.push_back(font);
+    // The shipped subset keeps each face of the collection in a file of its own.
+    const int face = cjkFace(language());
+    const std::string file = bold_ ? kCjk.bold : kCjk.regular;
+    const std::string single = file.substr(0, file.rfind('.')) + "-" + std::to_string(face) + ".otf";
+    std::error_code ec;
+    Font* cjk = std::filesystem::exists(Font::fontPath(single), ec) ? load(single, 0) : load(file, face);
+    if (cjk) out.push_back(cjk);
     return out;
 }
 
