@@ -22,7 +22,11 @@ int main(int argc, char** argv) {
 #endif
     rt::GameHooks hooks;
     hooks.start = [&](const rt::AppOptions& options) {
-        if (options.autoplay) bot = std::make_unique<AutoplayBot>(options.botMissRate, options.levels);
+        if (options.autoplay) bot = std::make_unique<AutoplayBot>(
+                                    options.botMissRate, options.levels,
+                                    options.botAim == "markers" ? AutoplayBot::Aim::Markers
+                                    : options.botAim == "idle" ? AutoplayBot::Aim::Idle
+                                                               : AutoplayBot::Aim::Strokes);
 #if JR_DEV_OVERLAY
         // The desktop's tuning overlay (F1); headless runs have no keyboard to open it.
         if (auto* sdl = dynamic_cast<rt::SdlBackend*>(rt::currentBackend()); sdl && !sdl->headless()) {

@@ -1,5 +1,6 @@
 #include "game/ui/ui_generated_sprite.h"
 
+#include "game/jelly/shape_outlines.h"
 #include "platform/assets/type_registry.h"
 #include "platform/runtime/runtime.h"
 #include "platform/ui/canvas.h"
@@ -135,6 +136,30 @@ std::shared_ptr<rt::Sprite> draw(UIGeneratedShape shape, int w, int h, float rad
 }
 
 } // namespace
+
+std::shared_ptr<rt::Sprite> shapeIconSprite(JellyState state, int px) {
+    px = std::clamp(px, 8, kMaxSide);
+    auto& sprite = rt::Runtime::current().system<SpriteCache>().sprites[{-1 - int(state), px, px, 0, 0}];
+    if (sprite) return sprite;
+    const std::vector<rt::Vector2>& outline = shapeOutline(state);
+    // The outline spans the unit square; a margin keeps its tips off the texture's edge.
+    const float span = 0.86f;
+    constexpr int kSub = 4;  // 4x4 samples a pixel for smooth edges
+    std::vector<uint8_t> rgba(size_t(px) * size_t(px) * 4, 255);
+    for (int y = 0; y < px; ++y)
+        for (int x = 0; x < px; ++x) {
+            int inside = 0;
+            for (int sy = 0; sy < kSub; ++sy)
+                for (int sx = 0; sx < kSub; ++sx) {
+                    const float u = ((x + (sx + 0.5f) / kSub) / px - 0.5f) / span;
+                    const float v = ((y + (sy + 0.5f) / kSub) / px - 0.5f) / span;
+                    inside += outlineContains(outline, {u, v});
+                }
+            rgba[(size_t(y) * size_t(px) + size_t(x)) * 4 + 3] = uint8_t(std::lround(255.0f * inside / (kSub * kSub)));
+        }
+    sprite = spriteFrom(px, px, rgba);
+    return sprite;
+}
 
 std::shared_ptr<rt::Sprite> toggleSprite(int w, int h, bool on, rt::Color track) {
     std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4, 0);

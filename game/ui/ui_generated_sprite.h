@@ -4,6 +4,7 @@
 // colour tints it. The game ships no interface art files.
 // A gear is a toothed wheel with a hole; toggleSprite draws a switch in colour.
 #pragma once
+#include "game/jelly/jelly_state.h"
 #include "platform/scene/component.h"
 #include "platform/math/color.h"
 #include "platform/ui/sprite.h"
@@ -11,6 +12,10 @@
 
 enum class UIGeneratedShape { RoundedRect, Circle, Ring, Gear };
 RT_ENUM_NAMES(UIGeneratedShape, "RoundedRect", "Circle", "Ring", "Gear")
+
+// A jelly shape's outline filled white on a clear square of px pixels, with a
+// margin, so an Image's colour tints it; shared by shape and size.
+std::shared_ptr<rt::Sprite> shapeIconSprite(JellyState state, int px);
 
 // A switch of w x h pixels: a pill in `track` colour with a white knob at the right (on) or left (off).
 std::shared_ptr<rt::Sprite> toggleSprite(int w, int h, bool on, rt::Color track);

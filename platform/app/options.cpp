@@ -49,7 +49,11 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
         else if (a == "--no-render") o.noRender = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--bot-miss-rate") o.botMissRate = parseFloat(a, value(), 0.0f, 1.0f);
-        else if (a == "--levels") o.levels = static_cast<int>(parseInt(a, value(), 1, 1000000));
+        else if (a == "--bot-aim") {
+            o.botAim = value();
+            if (o.botAim != "strokes" && o.botAim != "markers" && o.botAim != "idle")
+                throw OptionError("--bot-aim: '" + o.botAim + "' is not strokes, markers or idle");
+        } else if (a == "--levels") o.levels = static_cast<int>(parseInt(a, value(), 1, 1000000));
         else if (a == "--frames") o.frames = static_cast<int>(parseInt(a, value(), 1, 1000000000));
         else if (a == "--seconds") o.seconds = parseFloat(a, value(), 0.0f, 1e7f);
         else if (a == "--data-dir") {
@@ -80,6 +84,7 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
         } else throw OptionError("unknown option '" + a + "' (try --help)");
     }
     if (o.levels && !o.autoplay) throw OptionError("--levels: only with --autoplay");
+    if (o.botAim != "strokes" && !o.autoplay) throw OptionError("--bot-aim: only with --autoplay");
     return o;
 }
 
@@ -88,6 +93,7 @@ std::string optionsUsage() {
            "  --headless            no window: offscreen rendering\n"
            "  --autoplay            a bot plays through the real input path\n"
            "  --bot-miss-rate R     chance (0 to 1, default 0.1) the bot first picks a wrong shape\n"
+           "  --bot-aim A           strokes (default): measured drags; markers: onto the slider's markers; idle: no drags\n"
            "  --levels N            with --autoplay: stop after N finished levels\n"
            "  --frames N            stop after N frames\n"
            "  --seconds S           stop after S seconds of game time\n"

@@ -12,6 +12,7 @@ struct AppOptions {
     bool headless = false;
     bool autoplay = false;
     float botMissRate = 0.1f;
+    std::string botAim = "strokes";  // --bot-aim: strokes, markers or idle
     std::optional<int> levels;
     std::optional<int> frames;
     std::optional<float> seconds;

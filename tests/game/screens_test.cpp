@@ -132,12 +132,13 @@ TEST_F(ScreensTest, TappingTheRealButtonsSendsTheirEvents) {
     EXPECT_EQ(probe.startPresses, 1);
 
     send(Events::LEVEL_STARTED);
-    for (int id : {3, 0, 4}) tapObject("ShapeButton" + std::to_string(id));
-    EXPECT_EQ(probe.shapePresses, (std::vector<int>{3, 0, 4}));
-    // Shape buttons are laid out left to right in id order, on the lower part of the screen.
-    for (int i = 0; i < 4; ++i)
-        EXPECT_LT(screenPointOf("ShapeButton" + std::to_string(i)).x, screenPointOf("ShapeButton" + std::to_string(i + 1)).x);
-    EXPECT_LT(screenPointOf("ShapeButton2").y, 480);
+    for (int marker : {1, 0, 2}) tapObject("ShapeMarker" + std::to_string(marker));
+    // Each marker's button asks for the whole shape it shows.
+    EXPECT_EQ(probe.shapePresses, (std::vector<int>{2, 0, 4}));
+    // Markers are laid out left to right, on the lower part of the screen.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_LT(screenPointOf("ShapeMarker" + std::to_string(i)).x, screenPointOf("ShapeMarker" + std::to_string(i + 1)).x);
+    EXPECT_LT(screenPointOf("ShapeMarker1").y, 480);
 
     int reloads = 0;
     UILevelComplete::setSceneReloader([&] { ++reloads; });
@@ -216,7 +217,7 @@ TEST_F(SliderTest, OneMarkerHoldsTheIndicatorForEveryIndex) {
     }
 }
 
-TEST_F(ScreensTest, ShippedSliderPutsTheIndicatorOnEachShapeButton) {
+TEST_F(ScreensTest, ShippedSliderPutsTheIndicatorOnEachPoint) {
     buildScreens();
     send(Events::LEVEL_STARTED);
     tick();
@@ -224,7 +225,7 @@ TEST_F(ScreensTest, ShippedSliderPutsTheIndicatorOnEachShapeButton) {
     ASSERT_NE(indicator, nullptr);
     for (int i = 0; i < 5; ++i) {
         Dispatcher::instance()->dispatch(nullptr, Event<float>(Events::UI_JELLY_STATE_CHANGED, float(i)));
-        rt::Vector2 button = screenPointOf("ShapeButton" + std::to_string(i));
+        rt::Vector2 button = screenPointOf("SliderPoint" + std::to_string(i));
         rt::Vector2 at = screenPointOf(*indicator);
         EXPECT_NEAR(at.x, button.x, 0.5f) << i;
         EXPECT_NEAR(at.y, button.y, 0.5f) << i;

@@ -42,6 +42,7 @@ TEST(Options, BadOptionsNameWhatWasWrong) {
         {{"--bot-miss-rate", "1.5"}, "--bot-miss-rate: 1.5 is out of range (0 to 1)"},
         {{"--size", "540"}, "--size: '540' is not WIDTHxHEIGHT"},
         {{"--levels", "2"}, "--levels: only with --autoplay"},
+        {{"--autoplay", "--bot-aim", "left"}, "--bot-aim: 'left' is not strokes, markers or idle"},
         {{"--audio-out", ""}, "--audio-out: needs a file name"},
     };
     for (auto& c : cases) {
