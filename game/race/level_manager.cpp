@@ -37,6 +37,7 @@ void LevelManager::onDisable() {
 void LevelManager::onLevelLoaded(rt::Object*, const Event<int>&) {
     _completedRacers = {};
     _raceSeconds = 0;
+    _rivalLead = 0;
     _levelState = LevelState::STARTING;
 }
 
@@ -62,6 +63,9 @@ void LevelManager::onRacerComplete(rt::Object*, const Event<JellyRacer*>& eventD
     JellyRacer* racer = eventData.data();
     if (!racer) throw std::invalid_argument("[LevelManager::onRacerComplete] the event carries no racer");
     if (racer->racerType() == RacerType::ENEMY) {
+        LevelGenerator* generator = rt::findObjectOfType<LevelGenerator>();
+        Player* player = generator ? generator->player() : nullptr;
+        if (player && _completedRacers.empty()) _rivalLead = racer->totalMoveDistance() - player->totalMoveDistance();
         send(Events::ENEMY_REACHED_COMPLETE);
         // Past the time limit the rival's arrival ends a race the player is not finishing.
         if (_rivalFinishesAfter > 0 && _raceSeconds >= _rivalFinishesAfter) {

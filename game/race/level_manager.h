@@ -32,6 +32,8 @@ public:
     float rivalFinishesAfter() const { return _rivalFinishesAfter; }
     void setRivalFinishesAfter(float seconds) { _rivalFinishesAfter = seconds; }
     float raceSeconds() const { return _raceSeconds; }
+    // How far ahead of the player the rival was when it finished (0 until it has).
+    float rivalLead() const { return _rivalLead; }
 
 private:
     void send(const char* eventName);
@@ -41,6 +43,7 @@ private:
     std::vector<rt::Ref<JellyRacer>> _completedRacers;
     float _rivalFinishesAfter = 0;
     float _raceSeconds = 0;
+    float _rivalLead = 0;
 
     FIELDS(_rivalFinishesAfter)
 };

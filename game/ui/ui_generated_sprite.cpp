@@ -43,6 +43,28 @@ float gearDistance(float x, float y, float halfW, float halfH) {
     return std::max(len - radius, hole - len);
 }
 
+// Signed distance from a five-pointed star filling a w x h box, a point up.
+float starDistance(float x, float y, float halfW, float halfH) {
+    const float outer = std::min(halfW, halfH), inner = outer * 0.46f;
+    constexpr float kPi = 3.14159265f;
+    float corners[10][2];
+    for (int i = 0; i < 10; ++i) {
+        const float a = kPi * 0.5f + float(i) * kPi / 5.0f, r = i % 2 ? inner : outer;
+        corners[i][0] = r * std::cos(a);
+        corners[i][1] = r * std::sin(a) - outer * 0.08f;  // the points' box sits a little low: centre it
+    }
+    float nearest = 1e9f;
+    bool inside = false;
+    for (int i = 0, j = 9; i < 10; j = i++) {
+        const float ax = corners[j][0], ay = corners[j][1], bx = corners[i][0], by = corners[i][1];
+        const float ex = bx - ax, ey = by - ay;
+        const float t = std::clamp(((x - ax) * ex + (y - ay) * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
+        nearest = std::min(nearest, std::hypot(x - ax - ex * t, y - ay - ey * t));
+        if ((ay > y) != (by > y) && x < ax + (y - ay) * ex / ey) inside = !inside;
+    }
+    return inside ? -nearest : nearest;
+}
+
 enum class Grow { Both, XFirst, YFirst };
 
 // The largest block of texels around the centre whose every texel passes `ok`,
@@ -123,9 +145,10 @@ std::shared_ptr<rt::Sprite> draw(UIGeneratedShape shape, int w, int h, float rad
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             // Half a pixel in from the border so the edge is antialiased inside the texture.
-            float d = shape == UIGeneratedShape::Gear
-                          ? gearDistance(x + 0.5f - halfW, y + 0.5f - halfH, halfW - 0.5f, halfH - 0.5f)
-                          : roundedBoxDistance(x + 0.5f - halfW, y + 0.5f - halfH, halfW - 0.5f, halfH - 0.5f, r);
+            const float px = x + 0.5f - halfW, py = y + 0.5f - halfH;
+            float d = shape == UIGeneratedShape::Gear   ? gearDistance(px, py, halfW - 0.5f, halfH - 0.5f)
+                      : shape == UIGeneratedShape::Star ? starDistance(px, py, halfW - 0.5f, halfH - 0.5f)
+                                                        : roundedBoxDistance(px, py, halfW - 0.5f, halfH - 0.5f, r);
             if (shape == UIGeneratedShape::Ring) d = std::fabs(d + line * 0.5f) - line * 0.5f;
             const float a = std::clamp(0.5f - d, 0.0f, 1.0f);
             rgba[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] = static_cast<uint8_t>(std::lround(a * 255));
