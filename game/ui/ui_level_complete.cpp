@@ -86,11 +86,12 @@ void UILevelComplete::present(bool playerWon, const Outcome& outcome) {
 }
 
 void UILevelComplete::show(bool playerWon) {
-    present(playerWon, currentOutcome(playerWon));
     gameObject().setActive(true);
     if (auto* g = _canvasGroup.get()) g->setAlpha(1);
     if (auto* win = _youWinPanel.get()) win->setActive(playerWon);
     if (auto* lose = _youLosePanel.get()) lose->setActive(!playerWon);
+    // After the panels woke: their labels localize their keys when they first do.
+    present(playerWon, currentOutcome(playerWon));
 }
 
 void UILevelComplete::hide() {

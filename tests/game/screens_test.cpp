@@ -114,6 +114,43 @@ TEST_F(ScreensTest, EachLevelEventShowsItsScreen) {
     EXPECT_FALSE(ui.uiMainMenu()->gameObject().activeSelf());
 }
 
+TEST_F(ScreensTest, EndPanelsTellTheLevelTheCoinsTheStarsAndTheMargin) {
+    UIManager& ui = buildScreens();
+    UILevelComplete& complete = *ui.uiLevelComplete();
+    auto text = [](rt::GameObject* panel, const char* name) {
+        rt::Transform* t = panel->transform().find(name);
+        return t ? t->gameObject().getComponent<rt::Text>()->text() : std::string("(none)");
+    };
+    auto lit = [&](int i) {
+        rt::Transform* t = complete.youWinPanel()->transform().find("Star" + std::to_string(i));
+        return t->gameObject().getComponent<rt::Image>()->color().b < 0.5f;  // gold, not grey
+    };
+    const struct {
+        bool won;
+        UILevelComplete::Outcome outcome;
+        int stars;
+        std::string reward, line;
+    } cases[] = {
+        {true, {.level = 4, .reward = 75, .crashes = 0}, 3, "+75 COINS", ""},
+        {true, {.level = 4, .reward = 50, .crashes = 2}, 2, "+50 COINS", ""},
+        {true, {.level = 12, .reward = 1500, .crashes = 3}, 1, "+1.5K COINS", ""},
+        {false, {.level = 5, .reward = 10, .crashes = 1, .rivalMargin = 2.5f}, 0, "+10 COINS", "SO CLOSE! TRY AGAIN"},
+        {false, {.level = 5, .reward = 10, .crashes = 9, .rivalMargin = 41.4f}, 0, "+10 COINS", "THE RIVAL WAS 41 M AHEAD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reward + c.line);
+        send(c.won ? Events::LEVEL_COMPLETED : Events::LEVEL_FAILED);
+        complete.present(c.won, c.outcome);
+        rt::GameObject* panel = c.won ? complete.youWinPanel() : complete.youLosePanel();
+        EXPECT_EQ(text(panel, "LevelLine"), "LEVEL " + std::to_string(c.outcome.level));
+        EXPECT_EQ(text(panel, "Reward"), c.reward);
+        if (c.won)
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(lit(i), i < c.stars) << i;
+        else
+            EXPECT_EQ(text(panel, "Subtitle"), c.line);
+    }
+}
+
 TEST_F(ScreensTest, GameplayShowsTheSavedLevelNumber) {
     auto& dataObject = rt::GameObject::create("GameData");
     auto& data = dataObject.addComponent<GameDataManager>();
