@@ -28,7 +28,7 @@
 #include "platform/render/renderer.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/game_object.h"
-#include "platform/gl/image_io.h"
+#include "platform/image/image_io.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 #include "platform/render/graphics.h"
-#include "platform/gl/image_io.h"
+#include "platform/image/image_io.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/null_device.h"

@@ -6,7 +6,7 @@
 #include "game/tools/terrain_scenery.h"
 #include "platform/assets/assets.h"
 #include "platform/assets/document.h"
-#include "platform/gl/image_io.h"
+#include "platform/image/image_io.h"
 #include "platform/log/log.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"

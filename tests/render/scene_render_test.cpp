@@ -1,5 +1,5 @@
 // A known scene rendered for real on llvmpipe and checked by pixels.
-#include "platform/gl/image_io.h"
+#include "platform/image/image_io.h"
 #include "render_fixture.h"
 #include <filesystem>
 #include <unistd.h>
