@@ -6,6 +6,8 @@ JR_PACKAGES=(cmake g++ ninja-build pkg-config
   libopenal-dev libopenal1 libvorbis-dev nlohmann-json3-dev libstb-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core libimgui-dev
   libharfbuzz-dev libfribidi-dev libfreetype-dev fonts-noto-core fonts-noto-cjk libharfbuzz-bin)
+# The tests need these too: ffmpeg measures the mix's loudness.
+JR_TEST_PACKAGES=(ffmpeg)
 # The clang and fuzz presets need these too.
 JR_CLANG_PACKAGES=(clang)
 JR_FUZZ_PACKAGES=(clang libclang-rt-dev)
