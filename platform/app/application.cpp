@@ -2,6 +2,7 @@
 #include "platform/app/backend_input.h"
 #include "platform/app/frame_pacer.h"
 #include "platform/app/frame_times.h"
+#include <jr_version.h>
 #include "platform/audio/audio_device.h"
 #include "platform/backend/backend.h"
 #include "platform/device/device.h"
@@ -210,6 +211,7 @@ bool ApplicationRun::step() {
 
 Json ApplicationRun::summary() const {
     Json s = Json::object();
+    s["version"] = JR_VERSION;
     s["levels"] = Json::array();
     s["frames"] = runtime_->frameCount();
     s["sim_ms_per_frame"] = simMs_.median();
@@ -320,6 +322,10 @@ int applicationMain(int argc, char** argv, const GameHooks& hooks) {
     }
     if (options.help) {
         std::cout << optionsUsage();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << versionLine() << "\n";
         return 0;
     }
 #ifdef __EMSCRIPTEN__

@@ -1,5 +1,6 @@
 #include "platform/app/options.h"
 #include "platform/device/device_locale.h"
+#include <jr_version.h>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -48,6 +49,7 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
         else if (a == "--fixed-step") o.fixedStep = true;
         else if (a == "--no-render") o.noRender = true;
         else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
         else if (a == "--bot-miss-rate") o.botMissRate = parseFloat(a, value(), 0.0f, 1.0f);
         else if (a == "--levels") o.levels = static_cast<int>(parseInt(a, value(), 1, 1000000));
         else if (a == "--frames") o.frames = static_cast<int>(parseInt(a, value(), 1, 1000000000));
@@ -100,7 +102,10 @@ std::string optionsUsage() {
            "  --no-render           skip drawing (simulation only)\n"
            "  --audio-out FILE      write what a player would hear as a 16-bit stereo WAV\n"
            "  --scene NAME          start in that scene of the build list\n"
-           "  --lang CODE           the device language, e.g. de-DE (default: the process locale)\n";
+           "  --lang CODE           the device language, e.g. de-DE (default: the process locale)\n"
+           "  --version             print the version and stop\n";
 }
+
+std::string versionLine() { return std::string("jelly-race ") + JR_VERSION; }
 
 } // namespace rt

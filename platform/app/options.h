@@ -27,6 +27,7 @@ struct AppOptions {
     std::string scene;  // start here instead of the start-up choice
     std::string lang;  // device language override, e.g. "de-DE"; empty: the process locale
     bool help = false;
+    bool version = false;
 };
 
 // A bad option: the message is the one line the executable prints.
@@ -37,5 +38,7 @@ public:
 
 AppOptions parseOptions(const std::vector<std::string>& args);
 std::string optionsUsage();
+// "jelly-race 1.2.3", what --version prints.
+std::string versionLine();
 
 } // namespace rt
