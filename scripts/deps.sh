@@ -12,6 +12,8 @@ JR_FUZZ_PACKAGES=(clang libclang-rt-dev)
 # npm comes with the machine's Node.js where that is not Debian's own.
 JR_WEB_PACKAGES=(emscripten python3 nodejs brotli librsvg2-bin)
 JR_WEB_TEST_PACKAGES=(chromium)
+# scripts/release.sh: the Debian package's library dependencies (dpkg-shlibdeps, file), the zip.
+JR_RELEASE_PACKAGES=(dpkg-dev file zip)
 command -v npm >/dev/null 2>&1 || JR_WEB_TEST_PACKAGES+=(npm)
 
 jr_install_deps() {

@@ -17,7 +17,7 @@ if [ -n "$(git status --porcelain --untracked-files=normal)" ] && [ "${JR_RELEAS
   git status --short >&2
   exit 1
 fi
-jr_install_deps "${JR_WEB_PACKAGES[@]}" "${JR_WEB_TEST_PACKAGES[@]}"
+jr_install_deps "${JR_WEB_PACKAGES[@]}" "${JR_WEB_TEST_PACKAGES[@]}" "${JR_RELEASE_PACKAGES[@]}"
 
 rm -rf build/dist build/dist-web dist
 jr_build dist
