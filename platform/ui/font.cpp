@@ -1,4 +1,5 @@
 #include "platform/ui/font.h"
+#include "platform/assets/assets.h"
 #include "platform/render/graphics.h"
 #include <cmath>
 #include <cstdlib>
@@ -312,9 +313,13 @@ Font::~Font() = default;
 std::string Font::fontPath(const std::string& fileName) {
     const char* env = std::getenv("JR_FONT_DIR");
     if (env && *env) return std::string(env) + "/" + fileName;
-    for (const char* dir : {"/fonts", "/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/noto",
-                            "/usr/share/fonts/opentype/noto"}) {
-        std::string p = std::string(dir) + "/" + fileName;
+    // An installed game carries its fonts with its data, so it runs where none are installed;
+    // the browser build packages them at /fonts.
+    std::vector<std::string> dirs{"/fonts", "/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/noto",
+                                  "/usr/share/fonts/opentype/noto"};
+    if (!Assets::installedRoot().empty()) dirs.insert(dirs.begin(), Assets::installedRoot() + "/fonts");
+    for (const std::string& dir : dirs) {
+        std::string p = dir + "/" + fileName;
         std::error_code ec;
         if (std::filesystem::exists(p, ec)) return p;
     }
