@@ -191,7 +191,7 @@ class TestMap:
     def _reached(self, path, text, seen):
         found = set()
         for inc in _INCLUDE.findall(text):
-            local = [path.parent / inc, self.src / "tests" / inc]
+            local = [path.parent / inc, self.src / "tests" / inc, self.src / inc]
             hit = next((p for p in local if p.is_file()), None)
             if hit is not None and hit not in seen and "tests" in hit.relative_to(self.src).parts[:1]:
                 seen.add(hit)
