@@ -58,7 +58,10 @@ Vector3 ElasticVertex::wantedPosition() const { return {mesh_->wx_[index_], mesh
 Vector3 ElasticVertex::speed() const { return {mesh_->vx_[index_], mesh_->vy_[index_], mesh_->vz_[index_]}; }
 float ElasticVertex::springFactor() const { return mesh_->spring_[index_]; }
 float ElasticVertex::dampFactor() const { return mesh_->damp_[index_]; }
-Vector3 ElasticVertex::customOffset() const { return {mesh_->ox_[index_], mesh_->oy_[index_], mesh_->oz_[index_]}; }
+Vector3 ElasticVertex::customOffset() const {
+    mesh_->applyPendingLean();
+    return {mesh_->ox_[index_], mesh_->oy_[index_], mesh_->oz_[index_]};
+}
 float ElasticVertex::stateIndex() const { return mesh_->stateIndex_[index_]; }
 int ElasticVertex::stateCount() const { return mesh_->stateCount_; }
 
@@ -71,6 +74,7 @@ ElasticVertexStateData ElasticVertex::getStateData(float index) const {
 }
 
 Vector3 ElasticVertex::calculateWantedPosition() const {
+    mesh_->applyPendingLean();
     const ElasticMesh& m = *mesh_;
     Blend bl = blendOf(m.stateIndex_[index_], m.stateCount_);
     size_t ka = size_t(bl.a) * size_t(m.stride_) + size_t(index_);
@@ -82,6 +86,7 @@ Vector3 ElasticVertex::calculateWantedPosition() const {
 
 void ElasticVertex::update(Vector3 pullForce, float pullStrength, float deltaTime) {
     ElasticMesh& m = *mesh_;
+    m.settle();
     const int i = index_;
     Vector3 w = calculateWantedPosition() + pullForce * pullStrength;
     m.wx_[i] = w.x, m.wy_[i] = w.y, m.wz_[i] = w.z;
@@ -107,11 +112,14 @@ void ElasticVertex::addSpeed(Vector3 s) {
 }
 void ElasticVertex::setSpeed(Vector3 s) { mesh_->vx_[index_] = s.x, mesh_->vy_[index_] = s.y, mesh_->vz_[index_] = s.z; }
 void ElasticVertex::setCustomOffset(Vector3 o) {
+    mesh_->applyPendingLean();
     mesh_->ox_[index_] = o.x, mesh_->oy_[index_] = o.y, mesh_->oz_[index_] = o.z;
+    mesh_->offsetXYZero_ = false;
 }
 void ElasticVertex::setState(float stateIndex) { mesh_->setVertexState(index_, stateIndex); }
 
 void ElasticVertex::finalizeAnimation() {
+    mesh_->settle();
     Vector3 p = calculateWantedPosition();
     ElasticMesh& m = *mesh_;
     m.cx_[index_] = p.x, m.cy_[index_] = p.y, m.cz_[index_] = p.z;
@@ -121,7 +129,20 @@ void ElasticVertex::finalizeAnimation() {
 // --- ElasticMesh -----------------------------------------------------------
 
 ElasticMesh::ElasticMesh() = default;
-ElasticMesh::~ElasticMesh() = default;
+// The live mesh may outlive the jelly (a particle system, the silhouette): it
+// keeps the normals of the last step.
+ElasticMesh::~ElasticMesh() { detachLiveMesh(); }
+
+void ElasticMesh::detachLiveMesh() {
+    if (!currentMesh_) return;
+    currentMesh_->normals();
+    currentMesh_->setNormalSource(nullptr);
+}
+
+void ElasticMesh::settle() {
+    applyPendingLean();
+    if (currentMesh_) currentMesh_->normals();
+}
 
 const JellyParametersSO& ElasticMesh::params() const {
     if (!_jellyParams) throw std::logic_error("[ElasticMesh] '" + name() + "' has no _jellyParams");
@@ -170,6 +191,8 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
                     &stateIndex_, &stepSpring_, &stepKeep_, &blendX_, &blendY_, &blendZ_})
         v->assign(stride, 0.0f);
     blendedIndex_ = -1;
+    leanPending_ = false;
+    offsetXYZero_ = true;
     stepOffset_.assign(stride, 0);
     sx_.assign(stride * size_t(shapes), 0);
     sy_.assign(stride * size_t(shapes), 0);
@@ -222,6 +245,8 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
     live->setUVs(std::move(uvs));
     live->setColors(base.colors());
     live->recalculateBounds();
+    detachLiveMesh();
+    live->setNormalSource([this](Vector3* normals) { recalculateNormals(&normals->x); });
     currentMesh_ = live;
     filter->setMesh(live);
 
@@ -619,6 +644,7 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
     if constexpr (Uniform) bl = blendOf(index, stateCount_);
     else
         for (int i = 0; i < count_; ++i) {
+            // (The first applies a waiting lean.)
             Vector3 w = ElasticVertex(*this, i).calculateWantedPosition();
             wx[i] = w.x, wy[i] = w.y, wz[i] = w.z;
         }
@@ -644,7 +670,11 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
     float* __restrict baseZ = blendZ_.data();
     // The blended shapes are kept while the blend stays (a jelly at rest on a
     // shape), so most frames read one shape's worth instead of blending two.
-    const auto firstPass = [&](auto blendAgain) {
+    // A waiting lean is the offset (0, 0, lean) of the position the step starts from.
+    const F4 leanScale = splat(leanScale_), leanFactor = splat(leanFactor_), zero = splat(0.0f);
+    const TableView leanAt{leanTable_.entries.data(), leanTable_.start, leanTable_.stepsPerUnit};
+    float* __restrict leanZ = oz_.data();
+    const auto firstPass = [&](auto blendAgain, auto lean, auto xyZero) {
         for (size_t i = 0; i < n; i += 4) {
             F4 tx, ty, tz;
             if constexpr (Uniform) {
@@ -657,7 +687,16 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
                 } else {
                     tx = load4(baseX + i), ty = load4(baseY + i), tz = load4(baseZ + i);
                 }
-                tx += load4(ox + i), ty += load4(oy + i), tz += load4(oz + i);
+                // Adding the zero offsets keeps the sums bit for bit (-0 + 0 is +0).
+                if constexpr (decltype(xyZero)::value) tx += zero, ty += zero;
+                else tx += load4(ox + i), ty += load4(oy + i);
+                if constexpr (decltype(lean)::value) {
+                    const F4 lz = leanAt(load4(py + i) * leanFactor).a * leanScale;
+                    store4(leanZ + i, lz);
+                    tz += lz;
+                } else {
+                    tz += load4(oz + i);
+                }
                 store4(wx + i, tx), store4(wy + i, ty), store4(wz + i, tz);
             } else {
                 tx = load4(wx + i), ty = load4(wy + i), tz = load4(wz + i);
@@ -668,10 +707,23 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
             store4(kdt + i, pos.fraction);
         }
     };
+    const auto withLean = [&](auto blendAgain) {
+        if (leanPending_) {
+            // The lean replaces the x and y offsets with zero.
+            firstPass(blendAgain, std::true_type{}, std::true_type{});
+            if (!offsetXYZero_) std::fill(ox_.begin(), ox_.end(), 0.0f), std::fill(oy_.begin(), oy_.end(), 0.0f);
+            offsetXYZero_ = true;
+            leanPending_ = false;
+        } else if (offsetXYZero_) {
+            firstPass(blendAgain, std::false_type{}, std::true_type{});
+        } else {
+            firstPass(blendAgain, std::false_type{}, std::false_type{});
+        }
+    };
     if (Uniform && blendedIndex_ == index) {
-        firstPass(std::false_type{});
+        withLean(std::false_type{});
     } else {
-        firstPass(std::true_type{});
+        withLean(std::true_type{});
         if constexpr (Uniform) blendedIndex_ = index;
     }
     for (size_t i = 0; i < n; i += 4) {
@@ -734,17 +786,23 @@ void ElasticMesh::speedEffect(float speed) {
     const JellyParametersSO& p = params();
     const float amplitude = lerp(p.speedEffectAmplitude().x, p.speedEffectAmplitude().y, speed);
     const float wave = std::sin(rt::Time::time() * p.speedEffectFrequency()) + 1.0f;
-    const F4 scale = splat(amplitude * wave), factor = splat(p.speedEffectCurveFactor());
     leanTable_.bake(p.speedEffectCurve(), 1.0f, p.speedEffectCurve(), 1.0f);
+    leanScale_ = amplitude * wave, leanFactor_ = p.speedEffectCurveFactor();
+    leanPending_ = true;
+}
+
+void ElasticMesh::applyPendingLean() {
+    if (!leanPending_) return;
+    leanPending_ = false;
+    const F4 scale = splat(leanScale_), factor = splat(leanFactor_);
     const TableView leanAt{leanTable_.entries.data(), leanTable_.start, leanTable_.stepsPerUnit};
     const float* __restrict y = cy_.data();
-    float* __restrict ox = ox_.data();
-    float* __restrict oy = oy_.data();
     float* __restrict oz = oz_.data();
-    for (size_t i = 0; i < size_t(stride_); i += 4) {
-        store4(ox + i, splat(0.0f));
-        store4(oy + i, splat(0.0f));
-        store4(oz + i, leanAt(load4(y + i) * factor).a * scale);
+    for (size_t i = 0; i < size_t(stride_); i += 4) store4(oz + i, leanAt(load4(y + i) * factor).a * scale);
+    if (!offsetXYZero_) {
+        std::fill(ox_.begin(), ox_.end(), 0.0f);
+        std::fill(oy_.begin(), oy_.end(), 0.0f);
+        offsetXYZero_ = true;
     }
 }
 
@@ -760,7 +818,7 @@ void ElasticMesh::simulate(float frameTime) {
     float* pos = &live.editVertices()->x;
     if (uniformState_) stepVertices<true>(dt, pos);
     else stepVertices<false>(dt, pos);
-    recalculateNormals(&live.editNormals()->x);
+    live.markNormalsStale();
 }
 
 namespace {
@@ -825,6 +883,7 @@ void ElasticMesh::dropEffect(float wiggleUpStrength, float wiggleAroundStrength)
 }
 
 void ElasticMesh::finalizeAnimation() {
+    settle();
     for (int i = 0; i < count_; ++i) ElasticVertex(*this, i).finalizeAnimation();
 }
 
@@ -834,12 +893,15 @@ void ElasticMesh::setCustomOffset(Vector3 center, Vector3 offset, const rt::Anim
         const float a = curve.evaluate(maxDistance > 0 ? clamp01(dist / maxDistance) : 1.0f);
         ox_[i] = offset.x * a, oy_[i] = offset.y * a, oz_[i] = offset.z * a;
     }
+    leanPending_ = offsetXYZero_ = false;
 }
 
 void ElasticMesh::resetCustomOffset() {
     std::fill(ox_.begin(), ox_.end(), 0.0f);
     std::fill(oy_.begin(), oy_.end(), 0.0f);
     std::fill(oz_.begin(), oz_.end(), 0.0f);
+    leanPending_ = false;
+    offsetXYZero_ = true;
 }
 
 std::optional<ElasticVertex> ElasticMesh::getClosestVertex(Vector3 pos) {

@@ -79,7 +79,8 @@ public:
 
     // Every vertex's shape index (0 = first shape; n - 1 .. n blends back to the first).
     void setStateIndex(float stateIndex);
-    // Forward lean pulsing with game time; speed is clamped to [0, 1]. Replaces custom offsets.
+    // Forward lean pulsing with game time; speed is clamped to [0, 1]. Replaces custom offsets
+    // (written by the next frame step, or first by whatever reads them before).
     void speedEffect(float speed);
     // Replaces every vertex's speed with the squash velocity (-0.25 take-off, 1 landing).
     void jumpEffect(float factor);
@@ -101,8 +102,9 @@ public:
     // Top-down planar texture coordinate over the base shape's bounds.
     rt::Vector2 positionToUV(rt::Vector3 pos) const;
 
-    // The frame step: frameTime is capped at 0.032 s; positions and normals of the
-    // live mesh are rewritten. update() runs it with the frame's game time.
+    // The frame step: frameTime is capped at 0.032 s; the live mesh's positions are
+    // rewritten, its normals when they are next read or drawn. update() runs it
+    // with the frame's game time.
     void simulate(float frameTime);
     void update() override;
     // Wall time of every jelly's frame step (update) since the last call, for the developer overlay.
@@ -129,10 +131,16 @@ public:
 private:
     friend class ElasticVertex;
     // Both write a stream of the live mesh (count_ points) in place; the
-    // normals come from the points the step leaves in points_.
+    // normals come from the points the step leaves in points_, and only when
+    // the live mesh's normals are read or drawn (its normal source).
     template <bool Uniform>
     void stepVertices(float dt, float* positions);
     void recalculateNormals(float* normals);
+    // Writes what the step left waiting: a speed lean into the custom offsets
+    // and the live mesh's normals (before a position changes outside the step).
+    void applyPendingLean();
+    void settle();
+    void detachLiveMesh();
     void buildRings(const std::vector<uint32_t>& triangles);
     void setVertexState(int i, float stateIndex);
     const JellyParametersSO& params() const;
@@ -168,6 +176,14 @@ private:
     std::vector<rt::Vector3> stateNormals_;
     // Every vertex has the same shape index (the usual case): the step blends one pair.
     bool uniformState_ = true;
+    // The racer sets the lean every frame and the step reads it straight back,
+    // so speedEffect only notes it: the next step writes the offsets (0, 0, lean)
+    // from the positions it starts from, which are the ones speedEffect saw.
+    bool leanPending_ = false;
+    float leanScale_ = 0, leanFactor_ = 0;
+    // Every x and y custom offset is zero (a lean or a reset wrote them last):
+    // the step neither reads nor writes them.
+    bool offsetXYZero_ = true;
     // Two tuning curves sampled in equal steps over the span of both (linear in
     // between, held outside), so the per-vertex loops read them without branches
     // and with one load per vertex. Baked again only when a curve's keys or

@@ -110,7 +110,13 @@ TEST_F(ElasticMeshTest, FastStepMatchesTheVertexStep) {
         m->setStateIndex(1.25f);
         m->wallHitEffectY(rt::AnimationCurve::linear(0, 0, 1, 1), 1, 0.5f);
     }
+    params->_speedEffectCurve = rt::AnimationCurve::linear(0, 0, 1, 0.5f);
+    params->_speedEffectCurveFactor = 1;
+    params->_speedEffectAmplitude = {0.2f, 0.6f};
     for (int frame = 0; frame < 20; ++frame) {
+        // The lean as a racer sets it, every other frame (the step writes it).
+        if (frame % 2 == 0)
+            for (ElasticMesh* m : {jelly, &reference}) m->speedEffect(0.5f);
         jelly->simulate(1.0f / 60);
         for (auto& v : reference.vertices()) v.update(Vector3::zero(), 0, 1.0f / 60);
     }
