@@ -188,12 +188,11 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
     // Every array runs on to whole blocks of four; the spare vertices stay at zero.
     const size_t stride = size_t(stride_);
     for (auto* v : {&cx_, &cy_, &cz_, &wx_, &wy_, &wz_, &vx_, &vy_, &vz_, &ox_, &oy_, &oz_, &spring_, &damp_,
-                    &stateIndex_, &stepSpring_, &stepKeep_, &blendX_, &blendY_, &blendZ_})
+                    &stateIndex_, &blendX_, &blendY_, &blendZ_})
         v->assign(stride, 0.0f);
     blendedIndex_ = -1;
     leanPending_ = false;
     offsetXYZero_ = true;
-    stepOffset_.assign(stride, 0);
     sx_.assign(stride * size_t(shapes), 0);
     sy_.assign(stride * size_t(shapes), 0);
     sz_.assign(stride * size_t(shapes), 0);
@@ -427,41 +426,57 @@ inline F4 clampSteps(F4 x) {
 #endif
 }
 
-// The two baked curves at t: clamped to the table's span (a NaN reads as the
-// start), then linear between two samples.
+// Two baked curves, each over its own key span: t is clamped to the span (a
+// NaN reads as its start), then read linearly between two samples. Where both
+// spans are the same (the shipped tuning) one position serves both curves.
 struct TableView {
     const float* entries;
-    float start, stepsPerUnit;
+    float startA, stepsA, startB, stepsB;
     struct Values {
         F4 a, b;
     };
-    // Where t falls: the float offset of its step's entries and the fraction past it.
-    struct Position {
-        I4 offset;
-        F4 fraction;
+    // Each step's four floats: curve A's value and rise, curve B's value and rise.
+    struct Steps {
+        F4 valueA, riseA, valueB, riseB;
     };
-    Position position(F4 t) const {
+    // Where t falls on one curve's steps: the fraction past the step, and the
+    // float offsets of the four lanes' steps.
+    struct Position {
+        F4 fraction;
+        int32_t offset[4];
+    };
+    static Position position(F4 t, float start, float stepsPerUnit) {
         const F4 x = clampSteps((t - start) * stepsPerUnit);
         const I4 i = __builtin_convertvector(x, I4);
-        return {i * 4, x - __builtin_convertvector(i, F4)};
+        Position p{x - __builtin_convertvector(i, F4), {}};
+        const I4 offset = i * 4;
+        std::memcpy(p.offset, &offset, sizeof p.offset);
+        return p;
     }
-    // The values at four positions, their offsets read back one by one.
-    Values values(const int32_t* offset, F4 fraction) const {
+    Steps steps(const int32_t* offset) const {
         const F4 e0 = load4(entries + offset[0]), e1 = load4(entries + offset[1]);
         const F4 e2 = load4(entries + offset[2]), e3 = load4(entries + offset[3]);
         const F4 a01 = __builtin_shufflevector(e0, e1, 0, 4, 1, 5), a23 = __builtin_shufflevector(e2, e3, 0, 4, 1, 5);
         const F4 b01 = __builtin_shufflevector(e0, e1, 2, 6, 3, 7), b23 = __builtin_shufflevector(e2, e3, 2, 6, 3, 7);
-        const F4 valueA = __builtin_shufflevector(a01, a23, 0, 1, 4, 5), riseA = __builtin_shufflevector(a01, a23, 2, 3, 6, 7);
-        const F4 valueB = __builtin_shufflevector(b01, b23, 0, 1, 4, 5), riseB = __builtin_shufflevector(b01, b23, 2, 3, 6, 7);
-        return {valueA + riseA * fraction, valueB + riseB * fraction};
+        return {__builtin_shufflevector(a01, a23, 0, 1, 4, 5), __builtin_shufflevector(a01, a23, 2, 3, 6, 7),
+                __builtin_shufflevector(b01, b23, 0, 1, 4, 5), __builtin_shufflevector(b01, b23, 2, 3, 6, 7)};
     }
-    Values operator()(F4 t) const {
-        const Position p = position(t);
-        int32_t offset[4];
-        std::memcpy(offset, &p.offset, sizeof offset);
-        return values(offset, p.fraction);
+    template <bool SharedSpan>
+    Values read(F4 t) const {
+        const Position pa = position(t, startA, stepsA);
+        const Steps sa = steps(pa.offset);
+        if constexpr (SharedSpan) {
+            return {sa.valueA + sa.riseA * pa.fraction, sa.valueB + sa.riseB * pa.fraction};
+        } else {
+            const Position pb = position(t, startB, stepsB);
+            const Steps sb = steps(pb.offset);
+            return {sa.valueA + sa.riseA * pa.fraction, sb.valueB + sb.riseB * pb.fraction};
+        }
     }
 };
+TableView viewOf(const ElasticMesh::CurveTable& table) {
+    return {table.entries.data(), table.startA, table.stepsA, table.startB, table.stepsB};
+}
 
 // u x v rotated to (z, x, y): u * v.yzx - u.yzx * v, one turn short of the
 // cross product; the normal sums stay rotated until they are turned into columns.
@@ -596,20 +611,22 @@ void ElasticMesh::CurveTable::bake(const rt::AnimationCurve& a, float newScaleA,
     scaleA = newScaleA, scaleB = newScaleB;
     baked = true;
     entries.resize(4 * (kCurveSteps + 1));
-    start = std::min(a.startTime(), b.startTime());
-    const float end = std::max(a.endTime(), b.endTime()), span = end - start;
-    // Curves of one key (or none) are one value everywhere.
-    stepsPerUnit = span > 0 ? float(kCurveSteps) / span : 0.0f;
-    for (size_t j = 0; j <= kCurveSteps; ++j) {
-        const float t = j == kCurveSteps ? end : start + span * (float(j) / float(kCurveSteps));
-        entries[4 * j] = a.evaluate(t) * scaleA;
-        entries[4 * j + 2] = b.evaluate(t) * scaleB;
-    }
-    for (size_t j = 0; j < kCurveSteps; ++j) {
-        entries[4 * j + 1] = entries[4 * j + 4] - entries[4 * j];
-        entries[4 * j + 3] = entries[4 * j + 6] - entries[4 * j + 2];
-    }
-    entries[4 * kCurveSteps + 1] = entries[4 * kCurveSteps + 3] = 0;
+    // Each curve's samples in its lanes of every step (value, rise to the next).
+    const auto sample = [&](const rt::AnimationCurve& curve, float scale, size_t lane, float& start, float& steps) {
+        start = curve.startTime();
+        const float end = curve.endTime(), span = end - start;
+        // A curve of one key (or none) is one value everywhere.
+        steps = span > 0 ? float(kCurveSteps) / span : 0.0f;
+        for (size_t j = 0; j <= kCurveSteps; ++j) {
+            const float t = j == kCurveSteps ? end : start + span * (float(j) / float(kCurveSteps));
+            entries[4 * j + lane] = curve.evaluate(t) * scale;
+        }
+        for (size_t j = 0; j < kCurveSteps; ++j) entries[4 * j + lane + 1] = entries[4 * j + 4 + lane] - entries[4 * j + lane];
+        entries[4 * kCurveSteps + lane + 1] = 0;
+    };
+    sample(a, scaleA, 0, startA, stepsA);
+    sample(b, scaleB, 2, startB, stepsB);
+    sharedSpan = startA == startB && stepsA == stepsB;
 }
 
 template <bool Uniform>
@@ -617,7 +634,7 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
     const JellyParametersSO& p = params();
     // The curves are read live from the shared tuning record; their tables follow edits.
     springDampTable_.bake(p.springCurve(), p.springFactor(), p.dampingCurve(), p.dampingFactor());
-    const TableView springDampAt{springDampTable_.entries.data(), springDampTable_.start, springDampTable_.stepsPerUnit};
+    const TableView springDampAt = viewOf(springDampTable_);
 
     const size_t n = size_t(stride_);
     const float* __restrict ox = ox_.data();
@@ -638,13 +655,13 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
     float spare[13];
     float* __restrict points = points_.data()->v;
 
-    // The shapes of the one blend (uniform), else every wanted position first.
+    // The shapes of the one blend (uniform), else every wanted position first
+    // (the first of them writes a waiting lean).
     const float index = count_ > 0 ? stateIndex_[0] : 0.0f;
     Blend bl{0, 0, 0};
     if constexpr (Uniform) bl = blendOf(index, stateCount_);
     else
         for (int i = 0; i < count_; ++i) {
-            // (The first applies a waiting lean.)
             Vector3 w = ElasticVertex(*this, i).calculateWantedPosition();
             wx[i] = w.x, wy[i] = w.y, wz[i] = w.z;
         }
@@ -656,27 +673,23 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
     const float* __restrict bx = sx_.data() + b;
     const float* __restrict by = sy_.data() + b;
     const float* __restrict bz = sz_.data() + b;
-
-    // Three passes: each target, its distance and where that falls in the curve
-    // table; the spring and damper read there; then the motion: speed += d k dt;
-    // speed -= speed c; position += speed dt. Split so that no loop carries one
-    // long chain of dependent steps: many blocks stay in flight at once (the
-    // square root and the table position moved to the first pass: 2% faster).
-    float* __restrict kdt = stepSpring_.data();
-    int32_t* __restrict at = stepOffset_.data();
-    float* __restrict keep = stepKeep_.data();
     float* __restrict baseX = blendX_.data();
     float* __restrict baseY = blendY_.data();
     float* __restrict baseZ = blendZ_.data();
-    // The blended shapes are kept while the blend stays (a jelly at rest on a
-    // shape), so most frames read one shape's worth instead of blending two.
-    // A waiting lean is the offset (0, 0, lean) of the position the step starts from.
     const F4 leanScale = splat(leanScale_), leanFactor = splat(leanFactor_), zero = splat(0.0f);
-    const TableView leanAt{leanTable_.entries.data(), leanTable_.start, leanTable_.stepsPerUnit};
+    const TableView leanAt = viewOf(leanTable_);
     float* __restrict leanZ = oz_.data();
-    const auto firstPass = [&](auto blendAgain, auto lean, auto xyZero) {
-        for (size_t i = 0; i < n; i += 4) {
+
+    // One pass, each vertex's data read once: its target, the distance to it,
+    // the spring and damper there, then the motion: speed += d k dt; speed -=
+    // speed c; position += speed dt. The blended shapes are kept while the blend
+    // stays (a jelly at rest on a shape), so most frames read one shape's worth
+    // instead of blending two; a waiting lean is the offset (0, 0, lean) of the
+    // position the step starts from.
+    const auto pass = [&](auto blendAgain, auto lean, auto sharedSpan) {
+        const auto block = [&](size_t i, float* __restrict dst) {
             F4 tx, ty, tz;
+            const F4 cx = load4(px + i), cy = load4(py + i), cz = load4(pz + i);
             if constexpr (Uniform) {
                 if constexpr (decltype(blendAgain)::value) {
                     const F4 x0 = load4(ax + i), y0 = load4(ay + i), z0 = load4(az + i);
@@ -687,71 +700,61 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
                 } else {
                     tx = load4(baseX + i), ty = load4(baseY + i), tz = load4(baseZ + i);
                 }
-                // Adding the zero offsets keeps the sums bit for bit (-0 + 0 is +0).
-                if constexpr (decltype(xyZero)::value) tx += zero, ty += zero;
-                else tx += load4(ox + i), ty += load4(oy + i);
                 if constexpr (decltype(lean)::value) {
-                    const F4 lz = leanAt(load4(py + i) * leanFactor).a * leanScale;
+                    // Adding the zero offsets keeps the sums bit for bit (-0 + 0 is +0).
+                    const F4 lz = leanAt.read<true>(cy * leanFactor).a * leanScale;
                     store4(leanZ + i, lz);
-                    tz += lz;
+                    tx += zero, ty += zero, tz += lz;
                 } else {
-                    tz += load4(oz + i);
+                    tx += load4(ox + i), ty += load4(oy + i), tz += load4(oz + i);
                 }
                 store4(wx + i, tx), store4(wy + i, ty), store4(wz + i, tz);
             } else {
                 tx = load4(wx + i), ty = load4(wy + i), tz = load4(wz + i);
             }
-            const F4 dx = tx - load4(px + i), dy = ty - load4(py + i), dz = tz - load4(pz + i);
-            const TableView::Position pos = springDampAt.position(sqrt4(dx * dx + dy * dy + dz * dz));
-            std::memcpy(at + i, &pos.offset, sizeof pos.offset);
-            store4(kdt + i, pos.fraction);
-        }
+            const F4 dx = tx - cx, dy = ty - cy, dz = tz - cz;
+            const TableView::Values curves =
+                springDampAt.read<decltype(sharedSpan)::value>(sqrt4(dx * dx + dy * dy + dz * dz));
+            const F4 k = curves.a * (load4(spring + i) * step), c = 1.0f - curves.b * load4(damp + i);
+            const F4 sx = (load4(vx + i) + dx * k) * c;
+            const F4 sy = (load4(vy + i) + dy * k) * c;
+            const F4 sz = (load4(vz + i) + dz * k) * c;
+            store4(vx + i, sx), store4(vy + i, sy), store4(vz + i, sz);
+            const F4 qx = cx + sx * step, qy = cy + sy * step, qz = cz + sz * step;
+            store4(px + i, qx), store4(py + i, qy), store4(pz + i, qz);
+            // As four points (x, y, z, z): aligned for the normals, and stored
+            // overlapping by one float they are also the live mesh's 12 floats.
+            const Points q = toPoints(qx, qy, qz);
+            float* p4 = points + 4 * i;
+            store4a(p4, q.p[0]), store4a(p4 + 4, q.p[1]), store4a(p4 + 8, q.p[2]), store4a(p4 + 12, q.p[3]);
+            store4(dst, q.p[0]), store4(dst + 3, q.p[1]), store4(dst + 6, q.p[2]), store4(dst + 9, q.p[3]);
+        };
+        // Each block's last store runs one float into the next block, which rewrites
+        // it; the last block, which may also hold spare vertices, goes through a spare.
+        for (size_t i = 0; i + 4 < n; i += 4) block(i, out + 3 * i);
+        block(n - 4, spare);
+        std::memcpy(out + 3 * (n - 4), spare, (count - (n - 4)) * 3 * sizeof(float));
+    };
+    const auto withSpan = [&](auto blendAgain, auto lean) {
+        if (springDampTable_.sharedSpan) pass(blendAgain, lean, std::true_type{});
+        else pass(blendAgain, lean, std::false_type{});
     };
     const auto withLean = [&](auto blendAgain) {
-        if (leanPending_) {
-            // The lean replaces the x and y offsets with zero.
-            firstPass(blendAgain, std::true_type{}, std::true_type{});
-            if (!offsetXYZero_) std::fill(ox_.begin(), ox_.end(), 0.0f), std::fill(oy_.begin(), oy_.end(), 0.0f);
-            offsetXYZero_ = true;
-            leanPending_ = false;
-        } else if (offsetXYZero_) {
-            firstPass(blendAgain, std::false_type{}, std::true_type{});
-        } else {
-            firstPass(blendAgain, std::false_type{}, std::false_type{});
-        }
+        if (!leanPending_) return withSpan(blendAgain, std::false_type{});
+        withSpan(blendAgain, std::true_type{});
+        // The lean replaces the x and y offsets with zero.
+        if (!offsetXYZero_) std::fill(ox_.begin(), ox_.end(), 0.0f), std::fill(oy_.begin(), oy_.end(), 0.0f);
+        offsetXYZero_ = true;
+        leanPending_ = false;
     };
-    if (Uniform && blendedIndex_ == index) {
+    if constexpr (!Uniform) {
+        withSpan(std::true_type{}, std::false_type{});
+    } else if (blendedIndex_ == index) {
         withLean(std::false_type{});
     } else {
         withLean(std::true_type{});
-        if constexpr (Uniform) blendedIndex_ = index;
+        blendedIndex_ = index;
     }
-    for (size_t i = 0; i < n; i += 4) {
-        const TableView::Values curves = springDampAt.values(at + i, load4(kdt + i));
-        store4(kdt + i, curves.a * (load4(spring + i) * step));
-        store4(keep + i, 1.0f - curves.b * load4(damp + i));
-    }
-    const auto motion = [&](size_t i, float* __restrict dst) {
-        const F4 cx = load4(px + i), cy = load4(py + i), cz = load4(pz + i);
-        const F4 k = load4(kdt + i), c = load4(keep + i);
-        const F4 sx = (load4(vx + i) + (load4(wx + i) - cx) * k) * c;
-        const F4 sy = (load4(vy + i) + (load4(wy + i) - cy) * k) * c;
-        const F4 sz = (load4(vz + i) + (load4(wz + i) - cz) * k) * c;
-        store4(vx + i, sx), store4(vy + i, sy), store4(vz + i, sz);
-        const F4 qx = cx + sx * step, qy = cy + sy * step, qz = cz + sz * step;
-        store4(px + i, qx), store4(py + i, qy), store4(pz + i, qz);
-        // As four points (x, y, z, z): aligned for the normals pass, and stored
-        // overlapping by one float they are also the live mesh's 12 floats.
-        const Points q = toPoints(qx, qy, qz);
-        float* p4 = points + 4 * i;
-        store4a(p4, q.p[0]), store4a(p4 + 4, q.p[1]), store4a(p4 + 8, q.p[2]), store4a(p4 + 12, q.p[3]);
-        store4(dst, q.p[0]), store4(dst + 3, q.p[1]), store4(dst + 6, q.p[2]), store4(dst + 9, q.p[3]);
-    };
-    // Each block's last store runs one float into the next block, which rewrites
-    // it; the last block, which may also hold spare vertices, goes through a spare.
-    for (size_t i = 0; i + 4 < n; i += 4) motion(i, out + 3 * i);
-    motion(n - 4, spare);
-    std::memcpy(out + 3 * (n - 4), spare, (count - (n - 4)) * 3 * sizeof(float));
 }
 
 void ElasticMesh::recalculateNormals(float* __restrict nrm) {
@@ -795,10 +798,10 @@ void ElasticMesh::applyPendingLean() {
     if (!leanPending_) return;
     leanPending_ = false;
     const F4 scale = splat(leanScale_), factor = splat(leanFactor_);
-    const TableView leanAt{leanTable_.entries.data(), leanTable_.start, leanTable_.stepsPerUnit};
+    const TableView leanAt = viewOf(leanTable_);
     const float* __restrict y = cy_.data();
     float* __restrict oz = oz_.data();
-    for (size_t i = 0; i < size_t(stride_); i += 4) store4(oz + i, leanAt(load4(y + i) * factor).a * scale);
+    for (size_t i = 0; i < size_t(stride_); i += 4) store4(oz + i, leanAt.read<true>(load4(y + i) * factor).a * scale);
     if (!offsetXYZero_) {
         std::fill(ox_.begin(), ox_.end(), 0.0f);
         std::fill(oy_.begin(), oy_.end(), 0.0f);

@@ -163,10 +163,6 @@ private:
     std::vector<float> ox_, oy_, oz_;  // custom offset
     std::vector<float> spring_, damp_;
     std::vector<float> stateIndex_;
-    // Between the frame step's passes: the fraction past each distance's table
-    // step (then k dt), 1 - c, and the step's offset in the table.
-    std::vector<float> stepSpring_, stepKeep_;
-    std::vector<int32_t> stepOffset_;
     // The shape blended by the uniform step, before the custom offset, and the
     // shape index it was blended for (-1, no index, until the first step).
     float blendedIndex_ = -1;
@@ -184,19 +180,25 @@ private:
     // Every x and y custom offset is zero (a lean or a reset wrote them last):
     // the step neither reads nor writes them.
     bool offsetXYZero_ = true;
-    // Two tuning curves sampled in equal steps over the span of both (linear in
-    // between, held outside), so the per-vertex loops read them without branches
-    // and with one load per vertex. Baked again only when a curve's keys or
-    // scale change.
+
+public:
+    // Two tuning curves, each sampled in equal steps over its own keys (linear
+    // in between, held outside), so the per-vertex loops read them without
+    // branches and with one load per vertex where the spans are the same.
+    // Baked again only when a curve's keys or scale change.
     struct CurveTable {
         std::vector<rt::Keyframe> keysA, keysB;
         float scaleA = 0, scaleB = 0;
         bool baked = false;
-        float start = 0, stepsPerUnit = 0;
-        // Per step 4 floats: each curve's value there and rise to the next step.
+        // Each curve's first key time and table steps per unit of time.
+        float startA = 0, stepsA = 0, startB = 0, stepsB = 0;
+        bool sharedSpan = true;
+        // Per step 4 floats: each curve's value there and rise to its next step.
         std::vector<float> entries;
         void bake(const rt::AnimationCurve& a, float scaleA, const rt::AnimationCurve& b, float scaleB);
     };
+
+private:
     CurveTable springDampTable_, leanTable_;
 
     // Per triangle corner, its vertex's offset in the floats of points_.
