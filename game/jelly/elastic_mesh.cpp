@@ -1,4 +1,5 @@
 #include "game/jelly/elastic_mesh.h"
+#include "platform/math/mathf.h"
 #include "platform/assets/type_registry.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
@@ -32,9 +33,9 @@ constexpr float kMaxFrameTime = 0.032f;
 constexpr size_t kRingWidth = 6;
 constexpr size_t kNormalChunk = 256;
 
-float clamp01(float t) { return t < 0 ? 0 : (t > 1 ? 1 : t); }
-float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
-float inverseLerp(float a, float b, float v) { return a == b ? 0.0f : clamp01((v - a) / (b - a)); }
+using rt::mathf::clamp01;
+using rt::mathf::inverseLerp;
+using rt::mathf::lerp;
 
 // The pair of shapes and blend fraction of a shape index: trunc(i) mod n,
 // trunc(i + 1) mod n, clamp01(fmod(i, 1)).
@@ -160,27 +161,39 @@ float ElasticMesh::calculateDamper(float positionError) const {
 }
 
 void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states) {
+    checkShapes(states);
+    const JellyParametersSO& p = params();
+    rt::Mesh& base = *states[0]->mesh();
+    rt::MeshFilter& filter = attachHolderAndCollider(base);
+    allocateVertices(base, int(states.size()), states[0]->name());
+    readShapes(states);
+    pickVertexFactors(base, p);
+    buildLiveMesh(base, filter);
+    planNormals(base.triangles());
+}
+
+void ElasticMesh::checkShapes(const std::vector<std::shared_ptr<JellyStateSO>>& states) const {
     if (states.empty()) throw std::invalid_argument("[ElasticMesh::init] '" + name() + "': the shape list is empty");
     for (size_t j = 0; j < states.size(); ++j)
         if (!states[j] || !states[j]->mesh())
             throw std::invalid_argument("[ElasticMesh::init] '" + name() + "': shape " + std::to_string(j) +
                                         (states[j] ? " ('" + states[j]->name() + "') has no mesh" : " is missing"));
-    const JellyParametersSO& p = params();
+}
 
-    // 1. Mesh holder and collision shape.
+rt::MeshFilter& ElasticMesh::attachHolderAndCollider(const rt::Mesh& base) {
     rt::MeshFilter* filter = getComponent<rt::MeshFilter>();
     if (!filter) filter = &gameObject().addComponent<rt::MeshFilter>();
     _meshFilter = rt::Ref<rt::MeshFilter>(filter);
     rt::MeshCollider* collider = _meshCollider.get();
     if (!collider) collider = &gameObject().addComponent<rt::MeshCollider>();
     _meshCollider = rt::Ref<rt::MeshCollider>(collider);
-    rt::Mesh& base = *states[0]->mesh();
     collider->setMesh(rt::CollisionMesh{base.vertices(), base.triangles()});
+    return *filter;
+}
 
-    // 2. Base data.
+void ElasticMesh::allocateVertices(rt::Mesh& base, int shapes, const std::string& baseName) {
     const int n = base.vertexCount();
-    if (n == 0) throw std::invalid_argument("[ElasticMesh::init] '" + name() + "': shape 0 ('" + states[0]->name() + "') has no vertices");
-    const int shapes = int(states.size());
+    if (n == 0) throw std::invalid_argument("[ElasticMesh::init] '" + name() + "': shape 0 ('" + baseName + "') has no vertices");
     base.recalculateBounds();
     count_ = n;
     stride_ = (n + 3) / 4 * 4;
@@ -198,44 +211,53 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
     sz_.assign(stride * size_t(shapes), 0);
     stateNormals_.assign(stride * size_t(shapes), Vector3::zero());
     uniformState_ = true;
+    points_.assign(stride, Float4{});
+    springDampTable_.baked = leanTable_.baked = false;
+}
 
-    // 3. Shapes, per-vertex factors.
-    for (int j = 0; j < shapes; ++j) {
+void ElasticMesh::readShapes(const std::vector<std::shared_ptr<JellyStateSO>>& states) {
+    const size_t stride = size_t(stride_);
+    for (int j = 0; j < stateCount_; ++j) {
         const rt::Mesh& m = *states[size_t(j)]->mesh();
-        if (m.vertexCount() != n)
+        if (m.vertexCount() != count_)
             throw std::out_of_range("[ElasticMesh::init] '" + name() + "': shape " + std::to_string(j) + " ('" +
                                     states[size_t(j)]->name() + "') has " + std::to_string(m.vertexCount()) +
-                                    " vertices, the first shape has " + std::to_string(n));
+                                    " vertices, the first shape has " + std::to_string(count_));
         std::vector<Vector3> normals = m.normals();
-        if (int(normals.size()) != n) {
+        if (int(normals.size()) != count_) {
             rt::Mesh copy(m);
             copy.recalculateNormals();
             normals = copy.normals();
         }
         const auto& pos = m.vertices();
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < count_; ++i) {
             size_t k = size_t(j) * stride + size_t(i);
             sx_[k] = pos[size_t(i)].x, sy_[k] = pos[size_t(i)].y, sz_[k] = pos[size_t(i)].z;
             stateNormals_[k] = normals[size_t(i)];
         }
     }
+}
+
+void ElasticMesh::pickVertexFactors(const rt::Mesh& base, const JellyParametersSO& p) {
+    // One noise sample per vertex picks both its spring and its damping factor.
     const auto& basePos = base.vertices();
     const float f = p.randomPerlinFactor();
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < count_; ++i) {
         const Vector3& b = basePos[size_t(i)];
         float s = rt::perlinNoise(b.x * f, b.y * f);
         spring_[size_t(i)] = lerp(p.springRandomValues().x, p.springRandomValues().y, s);
         damp_[size_t(i)] = lerp(p.dampRandomValues().x, p.dampRandomValues().y, s);
         cx_[size_t(i)] = b.x, cy_[size_t(i)] = b.y, cz_[size_t(i)] = b.z;
     }
+}
 
-    // 4, 5. Bounds and planar texture coordinates.
+void ElasticMesh::buildLiveMesh(const rt::Mesh& base, rt::MeshFilter& filter) {
+    // Top-down planar texture coordinates over the base bounds replace the base mesh's own.
     _minVertex = base.bounds().min();
     _maxVertex = base.bounds().max();
-    std::vector<Vector2> uvs(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) uvs[size_t(i)] = positionToUV(basePos[size_t(i)]);
-
-    // 6. The live mesh.
+    const auto& basePos = base.vertices();
+    std::vector<Vector2> uvs(static_cast<size_t>(count_));
+    for (int i = 0; i < count_; ++i) uvs[size_t(i)] = positionToUV(basePos[size_t(i)]);
     auto live = std::make_shared<rt::Mesh>(base.name.empty() ? name() : base.name + " (elastic)");
     live->markDynamic();
     live->setVertices(basePos);
@@ -247,12 +269,12 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
     detachLiveMesh();
     live->setNormalSource([this](Vector3* normals) { recalculateNormals(&normals->x); });
     currentMesh_ = live;
-    filter->setMesh(live);
+    filter.setMesh(live);
+}
 
-    points_.assign(stride, Float4{});
-    springDampTable_.baked = leanTable_.baked = false;
-    const std::vector<uint32_t>& triangles = base.triangles();
+void ElasticMesh::planNormals(const std::vector<uint32_t>& triangles) {
     buildRings(triangles);
+    const size_t stride = size_t(stride_);
     if (ringNormals_) {
         cornerOffsets_.clear(), faceOffsets_.clear();
         faceNormals_.assign(std::min(stride, kNormalChunk), Float4{});
@@ -263,7 +285,7 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
     // Both index lists hold float offsets (vertex * 4, face * 4) into the
     // aligned points and face normals of the normals pass.
     const size_t faces = triangles.size() / 3;
-    std::vector<std::vector<uint32_t>> around(static_cast<size_t>(n));
+    std::vector<std::vector<uint32_t>> around(static_cast<size_t>(count_));
     cornerOffsets_.resize(triangles.size());
     for (size_t k = 0; k < faces; ++k)
         for (size_t c = 0; c < 3; ++c) {
@@ -274,7 +296,7 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
     facesPerVertex_ = 0;
     for (auto& a : around) facesPerVertex_ = std::max(facesPerVertex_, int(a.size()));
     faceOffsets_.assign(stride * size_t(facesPerVertex_), uint32_t(4 * faces));
-    for (size_t i = 0; i < size_t(n); ++i)
+    for (size_t i = 0; i < size_t(count_); ++i)
         std::copy(around[i].begin(), around[i].end(), faceOffsets_.begin() + std::ptrdiff_t(i * size_t(facesPerVertex_)));
     faceNormals_.assign(faces + 1, Float4{});
 }
@@ -825,18 +847,25 @@ void ElasticMesh::simulate(float frameTime) {
 }
 
 namespace {
-double gStepSeconds = 0;
-}
+// Wall time of every jelly's frame step in this runtime, for the developer overlay.
+struct JellyStepClock final : rt::FrameSystem {
+    double seconds = 0;
+    static void add(std::chrono::steady_clock::time_point start) {
+        rt::Runtime::current().system<JellyStepClock>().seconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+};
+} // namespace
 
 void ElasticMesh::update() {
     if (count_ <= 0) return;
     const auto start = std::chrono::steady_clock::now();
     simulate(rt::Time::deltaTime());
-    gStepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    JellyStepClock::add(start);
 }
 
 double ElasticMesh::takeStepSeconds() {
-    return std::exchange(gStepSeconds, 0.0);
+    return std::exchange(rt::Runtime::current().system<JellyStepClock>().seconds, 0.0);
 }
 
 void ElasticMesh::jumpEffect(float factor) {

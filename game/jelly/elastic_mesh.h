@@ -141,6 +141,14 @@ private:
     void applyPendingLean();
     void settle();
     void detachLiveMesh();
+    // The steps of init, in order.
+    void checkShapes(const std::vector<std::shared_ptr<JellyStateSO>>& states) const;
+    rt::MeshFilter& attachHolderAndCollider(const rt::Mesh& base);
+    void allocateVertices(rt::Mesh& base, int shapes, const std::string& baseName);
+    void readShapes(const std::vector<std::shared_ptr<JellyStateSO>>& states);
+    void pickVertexFactors(const rt::Mesh& base, const JellyParametersSO& p);
+    void buildLiveMesh(const rt::Mesh& base, rt::MeshFilter& filter);
+    void planNormals(const std::vector<uint32_t>& triangles);
     void buildRings(const std::vector<uint32_t>& triangles);
     void setVertexState(int i, float stateIndex);
     const JellyParametersSO& params() const;
