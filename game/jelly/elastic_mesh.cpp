@@ -201,8 +201,9 @@ void ElasticMesh::allocateVertices(rt::Mesh& base, int shapes, const std::string
     // Every array runs on to whole blocks of four; the spare vertices stay at zero.
     const size_t stride = size_t(stride_);
     for (auto* v : {&cx_, &cy_, &cz_, &wx_, &wy_, &wz_, &vx_, &vy_, &vz_, &ox_, &oy_, &oz_, &spring_, &damp_,
-                    &stateIndex_, &blendX_, &blendY_, &blendZ_})
+                    &stateIndex_, &stepSpring_, &stepKeep_, &blendX_, &blendY_, &blendZ_})
         v->assign(stride, 0.0f);
+    stepOffset_.assign(stride, 0);
     blendedIndex_ = -1;
     leanPending_ = false;
     offsetXYZero_ = true;
@@ -483,6 +484,11 @@ struct TableView {
         return {__builtin_shufflevector(a01, a23, 0, 1, 4, 5), __builtin_shufflevector(a01, a23, 2, 3, 6, 7),
                 __builtin_shufflevector(b01, b23, 0, 1, 4, 5), __builtin_shufflevector(b01, b23, 2, 3, 6, 7)};
     }
+    // Both curves at four positions of one span, their offsets read back one by one.
+    Values values(const int32_t* offset, F4 fraction) const {
+        const Steps s = steps(offset);
+        return {s.valueA + s.riseA * fraction, s.valueB + s.riseB * fraction};
+    }
     template <bool SharedSpan>
     Values read(F4 t) const {
         const Position pa = position(t, startA, stepsA);
@@ -657,6 +663,7 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
     // The curves are read live from the shared tuning record; their tables follow edits.
     springDampTable_.bake(p.springCurve(), p.springFactor(), p.dampingCurve(), p.dampingFactor());
     const TableView springDampAt = viewOf(springDampTable_);
+    const bool sharedSpan = springDampTable_.sharedSpan;
 
     const size_t n = size_t(stride_);
     const float* __restrict ox = ox_.data();
@@ -677,13 +684,13 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
     float spare[13];
     float* __restrict points = points_.data()->v;
 
-    // The shapes of the one blend (uniform), else every wanted position first
-    // (the first of them writes a waiting lean).
+    // The shapes of the one blend (uniform), else every wanted position first.
     const float index = count_ > 0 ? stateIndex_[0] : 0.0f;
     Blend bl{0, 0, 0};
     if constexpr (Uniform) bl = blendOf(index, stateCount_);
     else
         for (int i = 0; i < count_; ++i) {
+            // (The first applies a waiting lean.)
             Vector3 w = ElasticVertex(*this, i).calculateWantedPosition();
             wx[i] = w.x, wy[i] = w.y, wz[i] = w.z;
         }
@@ -695,23 +702,28 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
     const float* __restrict bx = sx_.data() + b;
     const float* __restrict by = sy_.data() + b;
     const float* __restrict bz = sz_.data() + b;
+
+    // Three passes: each target, its distance and where that falls in the curve
+    // table; the spring and damper read there; then the motion: speed += d k dt;
+    // speed -= speed c; position += speed dt. Split so that no loop carries one
+    // long chain of dependent steps: many blocks stay in flight at once (the
+    // square root and the table position moved to the first pass: 2% faster).
+    // One fused pass ran fewer instructions but took 1.6 times as long.
+    float* __restrict kdt = stepSpring_.data();
+    int32_t* __restrict at = stepOffset_.data();
+    float* __restrict keep = stepKeep_.data();
     float* __restrict baseX = blendX_.data();
     float* __restrict baseY = blendY_.data();
     float* __restrict baseZ = blendZ_.data();
+    // The blended shapes are kept while the blend stays (a jelly at rest on a
+    // shape), so most frames read one shape's worth instead of blending two.
+    // A waiting lean is the offset (0, 0, lean) of the position the step starts from.
     const F4 leanScale = splat(leanScale_), leanFactor = splat(leanFactor_), zero = splat(0.0f);
     const TableView leanAt = viewOf(leanTable_);
     float* __restrict leanZ = oz_.data();
-
-    // One pass, each vertex's data read once: its target, the distance to it,
-    // the spring and damper there, then the motion: speed += d k dt; speed -=
-    // speed c; position += speed dt. The blended shapes are kept while the blend
-    // stays (a jelly at rest on a shape), so most frames read one shape's worth
-    // instead of blending two; a waiting lean is the offset (0, 0, lean) of the
-    // position the step starts from.
-    const auto pass = [&](auto blendAgain, auto lean, auto sharedSpan) {
-        const auto block = [&](size_t i, float* __restrict dst) {
+    const auto firstPass = [&](auto blendAgain, auto lean, auto xyZero) {
+        for (size_t i = 0; i < n; i += 4) {
             F4 tx, ty, tz;
-            const F4 cx = load4(px + i), cy = load4(py + i), cz = load4(pz + i);
             if constexpr (Uniform) {
                 if constexpr (decltype(blendAgain)::value) {
                     const F4 x0 = load4(ax + i), y0 = load4(ay + i), z0 = load4(az + i);
@@ -722,61 +734,83 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
                 } else {
                     tx = load4(baseX + i), ty = load4(baseY + i), tz = load4(baseZ + i);
                 }
+                // Adding the zero offsets keeps the sums bit for bit (-0 + 0 is +0).
+                if constexpr (decltype(xyZero)::value) tx += zero, ty += zero;
+                else tx += load4(ox + i), ty += load4(oy + i);
                 if constexpr (decltype(lean)::value) {
-                    // Adding the zero offsets keeps the sums bit for bit (-0 + 0 is +0).
-                    const F4 lz = leanAt.read<true>(cy * leanFactor).a * leanScale;
+                    const F4 lz = leanAt.read<true>(load4(py + i) * leanFactor).a * leanScale;
                     store4(leanZ + i, lz);
-                    tx += zero, ty += zero, tz += lz;
+                    tz += lz;
                 } else {
-                    tx += load4(ox + i), ty += load4(oy + i), tz += load4(oz + i);
+                    tz += load4(oz + i);
                 }
                 store4(wx + i, tx), store4(wy + i, ty), store4(wz + i, tz);
             } else {
                 tx = load4(wx + i), ty = load4(wy + i), tz = load4(wz + i);
             }
-            const F4 dx = tx - cx, dy = ty - cy, dz = tz - cz;
-            const TableView::Values curves =
-                springDampAt.read<decltype(sharedSpan)::value>(sqrt4(dx * dx + dy * dy + dz * dz));
-            const F4 k = curves.a * (load4(spring + i) * step), c = 1.0f - curves.b * load4(damp + i);
-            const F4 sx = (load4(vx + i) + dx * k) * c;
-            const F4 sy = (load4(vy + i) + dy * k) * c;
-            const F4 sz = (load4(vz + i) + dz * k) * c;
-            store4(vx + i, sx), store4(vy + i, sy), store4(vz + i, sz);
-            const F4 qx = cx + sx * step, qy = cy + sy * step, qz = cz + sz * step;
-            store4(px + i, qx), store4(py + i, qy), store4(pz + i, qz);
-            // As four points (x, y, z, z): aligned for the normals, and stored
-            // overlapping by one float they are also the live mesh's 12 floats.
-            const Points q = toPoints(qx, qy, qz);
-            float* p4 = points + 4 * i;
-            store4a(p4, q.p[0]), store4a(p4 + 4, q.p[1]), store4a(p4 + 8, q.p[2]), store4a(p4 + 12, q.p[3]);
-            store4(dst, q.p[0]), store4(dst + 3, q.p[1]), store4(dst + 6, q.p[2]), store4(dst + 9, q.p[3]);
-        };
-        // Each block's last store runs one float into the next block, which rewrites
-        // it; the last block, which may also hold spare vertices, goes through a spare.
-        for (size_t i = 0; i + 4 < n; i += 4) block(i, out + 3 * i);
-        block(n - 4, spare);
-        std::memcpy(out + 3 * (n - 4), spare, (count - (n - 4)) * 3 * sizeof(float));
-    };
-    const auto withSpan = [&](auto blendAgain, auto lean) {
-        if (springDampTable_.sharedSpan) pass(blendAgain, lean, std::true_type{});
-        else pass(blendAgain, lean, std::false_type{});
+            const F4 dx = tx - load4(px + i), dy = ty - load4(py + i), dz = tz - load4(pz + i);
+            const F4 e = sqrt4(dx * dx + dy * dy + dz * dz);
+            // Curves of two spans read their positions in the next pass.
+            if (!sharedSpan) {
+                store4(kdt + i, e);
+                continue;
+            }
+            const TableView::Position pos = TableView::position(e, springDampAt.startA, springDampAt.stepsA);
+            std::memcpy(at + i, pos.offset, sizeof pos.offset);
+            store4(kdt + i, pos.fraction);
+        }
     };
     const auto withLean = [&](auto blendAgain) {
-        if (!leanPending_) return withSpan(blendAgain, std::false_type{});
-        withSpan(blendAgain, std::true_type{});
-        // The lean replaces the x and y offsets with zero.
-        if (!offsetXYZero_) std::fill(ox_.begin(), ox_.end(), 0.0f), std::fill(oy_.begin(), oy_.end(), 0.0f);
-        offsetXYZero_ = true;
-        leanPending_ = false;
+        if (leanPending_) {
+            // The lean replaces the x and y offsets with zero.
+            firstPass(blendAgain, std::true_type{}, std::true_type{});
+            if (!offsetXYZero_) std::fill(ox_.begin(), ox_.end(), 0.0f), std::fill(oy_.begin(), oy_.end(), 0.0f);
+            offsetXYZero_ = true;
+            leanPending_ = false;
+        } else if (offsetXYZero_) {
+            firstPass(blendAgain, std::false_type{}, std::true_type{});
+        } else {
+            firstPass(blendAgain, std::false_type{}, std::false_type{});
+        }
     };
-    if constexpr (!Uniform) {
-        withSpan(std::true_type{}, std::false_type{});
-    } else if (blendedIndex_ == index) {
+    if (Uniform && blendedIndex_ == index) {
         withLean(std::false_type{});
     } else {
         withLean(std::true_type{});
-        blendedIndex_ = index;
+        if constexpr (Uniform) blendedIndex_ = index;
     }
+    const auto curvesPass = [&](auto shared) {
+        for (size_t i = 0; i < n; i += 4) {
+            TableView::Values curves;
+            if constexpr (decltype(shared)::value) curves = springDampAt.values(at + i, load4(kdt + i));
+            else curves = springDampAt.read<false>(load4(kdt + i));
+            store4(kdt + i, curves.a * (load4(spring + i) * step));
+            store4(keep + i, 1.0f - curves.b * load4(damp + i));
+        }
+    };
+    if (sharedSpan) curvesPass(std::true_type{});
+    else curvesPass(std::false_type{});
+    const auto motion = [&](size_t i, float* __restrict dst) {
+        const F4 cx = load4(px + i), cy = load4(py + i), cz = load4(pz + i);
+        const F4 k = load4(kdt + i), c = load4(keep + i);
+        const F4 sx = (load4(vx + i) + (load4(wx + i) - cx) * k) * c;
+        const F4 sy = (load4(vy + i) + (load4(wy + i) - cy) * k) * c;
+        const F4 sz = (load4(vz + i) + (load4(wz + i) - cz) * k) * c;
+        store4(vx + i, sx), store4(vy + i, sy), store4(vz + i, sz);
+        const F4 qx = cx + sx * step, qy = cy + sy * step, qz = cz + sz * step;
+        store4(px + i, qx), store4(py + i, qy), store4(pz + i, qz);
+        // As four points (x, y, z, z): aligned for the normals pass, and stored
+        // overlapping by one float they are also the live mesh's 12 floats.
+        const Points q = toPoints(qx, qy, qz);
+        float* p4 = points + 4 * i;
+        store4a(p4, q.p[0]), store4a(p4 + 4, q.p[1]), store4a(p4 + 8, q.p[2]), store4a(p4 + 12, q.p[3]);
+        store4(dst, q.p[0]), store4(dst + 3, q.p[1]), store4(dst + 6, q.p[2]), store4(dst + 9, q.p[3]);
+    };
+    // Each block's last store runs one float into the next block, which rewrites
+    // it; the last block, which may also hold spare vertices, goes through a spare.
+    for (size_t i = 0; i + 4 < n; i += 4) motion(i, out + 3 * i);
+    motion(n - 4, spare);
+    std::memcpy(out + 3 * (n - 4), spare, (count - (n - 4)) * 3 * sizeof(float));
 }
 
 void ElasticMesh::recalculateNormals(float* __restrict nrm) {

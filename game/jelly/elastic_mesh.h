@@ -171,6 +171,11 @@ private:
     std::vector<float> ox_, oy_, oz_;  // custom offset
     std::vector<float> spring_, damp_;
     std::vector<float> stateIndex_;
+    // Between the frame step's passes: the fraction past each distance's table
+    // step (or the distance, for curves of two spans; then k dt), 1 - c, and
+    // the step's offset in the table.
+    std::vector<float> stepSpring_, stepKeep_;
+    std::vector<int32_t> stepOffset_;
     // The shape blended by the uniform step, before the custom offset, and the
     // shape index it was blended for (-1, no index, until the first step).
     float blendedIndex_ = -1;
