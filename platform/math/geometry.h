@@ -35,7 +35,6 @@ struct Bounds {
         Vector3 a = min(), b = max(), c = o.min(), d = o.max();
         return a.x <= d.x && b.x >= c.x && a.y <= d.y && b.y >= c.y && a.z <= d.z && b.z >= c.z;
     }
-    Vector3 closestPoint(Vector3 p) const { return Vector3::max(min(), Vector3::min(max(), p)); }
     // Distance along the ray to the entry point (0 when the origin is inside).
     std::optional<float> intersectRay(const Ray& ray) const {
         float tmin = 0.0f, tmax = 1e30f;
@@ -63,8 +62,6 @@ struct Plane {
     Plane(Vector3 inNormal, Vector3 inPoint) : normal(inNormal.normalized()), distance(-Vector3::dot(normal, inPoint)) {}
     Plane(Vector3 inNormal, float d) : normal(inNormal.normalized()), distance(d) {}
     float getDistanceToPoint(Vector3 p) const { return Vector3::dot(normal, p) + distance; }
-    bool getSide(Vector3 p) const { return getDistanceToPoint(p) > 0.0f; }
-    Vector3 closestPointOnPlane(Vector3 p) const { return p - normal * getDistanceToPoint(p); }
     // Distance along the ray where it meets the plane; empty when parallel or behind.
     std::optional<float> raycast(const Ray& ray) const {
         if (parallel(ray)) return std::nullopt;

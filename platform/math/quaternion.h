@@ -30,7 +30,6 @@ struct Quaternion {
         float m = std::sqrt(dot(*this, *this));
         return m < kNormalizeEpsilon ? identity() : Quaternion{x / m, y / m, z / m, w / m};
     }
-    constexpr Quaternion conjugate() const { return {-x, -y, -z, w}; }
     static Quaternion inverse(const Quaternion& q) {
         float n = dot(q, q);
         return n < kEpsilon ? identity() : Quaternion{-q.x / n, -q.y / n, -q.z / n, q.w / n};
@@ -136,10 +135,6 @@ struct Quaternion {
         float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
         return Quaternion{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}
             .normalized();
-    }
-    static Quaternion rotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees) {
-        float a = angle(from, to);
-        return a == 0.0f ? to : slerp(from, to, std::min(1.0f, maxDegrees / a));
     }
 };
 

@@ -93,7 +93,6 @@ struct Vector3 {
         float sq = onNormal.sqrMagnitude();
         return sq < kEpsilon ? zero() : onNormal * (dot(v, onNormal) / sq);
     }
-    static Vector3 projectOnPlane(Vector3 v, Vector3 planeNormal) { return v - project(v, planeNormal); }
     static Vector3 moveTowards(Vector3 current, Vector3 target, float maxDelta) {
         Vector3 d = target - current;
         float m = d.magnitude();

@@ -137,6 +137,15 @@ void PhysicsWorld::deliver(Collider& self, Collider& other, bool enter) {
 }
 
 void PhysicsWorld::step() {
+    int axis = gatherEntries();
+    sortAlong(axis);
+    const uint64_t stamp = ++stepCount_;
+    sweep(axis, stamp);
+    deliverChanges(stamp);
+}
+
+// Each collider's cached world shape and bounds; the axis they spread most on.
+int PhysicsWorld::gatherEntries() {
     std::vector<Entry>& entries = entries_;
     entries.clear();
     entries.reserve(colliders_.size());
@@ -151,7 +160,11 @@ void PhysicsWorld::step() {
     // Sweep along the axis the colliders spread most on (a track runs along one).
     float n = static_cast<float>(std::max<size_t>(entries.size(), 1));
     Vector3 var = sumSq / n - Vector3::scale(sum / n, sum / n);
-    int axis = var.x >= var.y && var.x >= var.z ? 0 : (var.y >= var.z ? 1 : 2);
+    return var.x >= var.y && var.x >= var.z ? 0 : (var.y >= var.z ? 1 : 2);
+}
+
+void PhysicsWorld::sortAlong(int axis) {
+    std::vector<Entry>& entries = entries_;
     auto before = [](const Order& a, const Order& b) { return a.min < b.min || (a.min == b.min && a.id < b.id); };
     std::vector<Order>& order = order_;
     if (orderValid_ && order.size() == entries.size()) {
@@ -170,10 +183,12 @@ void PhysicsWorld::step() {
         std::sort(order.begin(), order.end(), before);
         orderValid_ = true;
     }
+}
 
-    // Solids only meet triggers, so each keeps its own list of open intervals.
+// The overlapping pairs with a trigger in them, into found_ in key order, once each.
+void PhysicsWorld::sweep(int axis, uint64_t stamp) {
+    std::vector<Entry>& entries = entries_;
     found_.clear();
-    const uint64_t stamp = ++stepCount_;
     auto prune = [&](std::vector<size_t>& open, float from) {
         size_t w = 0;
         for (size_t j : open)
@@ -201,9 +216,10 @@ void PhysicsWorld::step() {
             found_.push_back({key, ea.c, eb.c, ea.revision, eb.revision, eFirst, known});
         }
     };
+    // Solids only meet triggers, so each keeps its own list of open intervals.
     openTriggers_.clear();
     openSolids_.clear();
-    for (const Order& o : order) {
+    for (const Order& o : order_) {
         size_t i = o.index;
         const Entry& e = entries[i];
         prune(openTriggers_, e.min[axis]);
@@ -220,12 +236,21 @@ void PhysicsWorld::step() {
     std::sort(found_.begin(), found_.end(), [](const Found& a, const Found& b) { return a.key < b.key; });
     found_.erase(std::unique(found_.begin(), found_.end(), [](const Found& a, const Found& b) { return a.key == b.key; }),
                  found_.end());
-    auto remember = [](Contact& c, const Found& f) {
-        c.revisionA = f.revisionA;
-        c.revisionB = f.revisionB;
-        c.aFirst = f.aFirst;
-    };
+}
 
+namespace {
+
+template <class Contact, class Found>
+void remember(Contact& c, const Found& f) {
+    c.revisionA = f.revisionA;
+    c.revisionB = f.revisionB;
+    c.aFirst = f.aFirst;
+}
+
+} // namespace
+
+// Exits of the pairs the sweep did not find again, then enters of the new ones.
+void PhysicsWorld::deliverChanges(uint64_t stamp) {
     // The contacts the sweep did not find again have ended.
     std::vector<Key> gone;
     for (auto& [key, contact] : contacts_)

@@ -109,6 +109,11 @@ private:
     void add(Collider& c);
     void remove(Collider& c, bool ownSideHearsExit);
     bool layersCollide(int a, int b) const;
+    // The steps of step(), in order.
+    int gatherEntries();
+    void sortAlong(int axis);
+    void sweep(int axis, uint64_t stamp);
+    void deliverChanges(uint64_t stamp);
     bool mayTouch(const Collider& a, const Collider& b) const;
     void deliver(Collider& self, Collider& other, bool enter);
     static bool rayMayHit(const Collider& c, const Ray& ray, float maxDistance, int layerMask, bool hitTriggers);

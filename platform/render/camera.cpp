@@ -64,7 +64,6 @@ Matrix4x4 Camera::worldToCameraMatrix() const {
 }
 
 Matrix4x4 Camera::projectionMatrix() const {
-    if (customProjection_) return *customProjection_;
     float a = aspect();
     if (orthographic_) return Matrix4x4::ortho(-orthoSize_ * a, orthoSize_ * a, -orthoSize_, orthoSize_, near_, far_);
     return Matrix4x4::perspective(fieldOfView_, a, near_, far_);

@@ -66,7 +66,6 @@ public:
     // Width over height of the pixel rectangle, unless set.
     float aspect() const;
     void setAspect(float a) { aspect_ = a; }
-    void resetAspect() { aspect_.reset(); }
 
     // Size of the target (texture or back buffer) and the viewport in pixels.
     int targetWidth() const;
@@ -77,14 +76,10 @@ public:
     Vector4 pixelRect() const;
 
     Matrix4x4 worldToCameraMatrix() const;
-    Matrix4x4 cameraToWorldMatrix() const { return worldToCameraMatrix().inverse(); }
     Matrix4x4 projectionMatrix() const;
-    void setProjectionMatrix(const Matrix4x4& m) { customProjection_ = m; }
-    void resetProjectionMatrix() { customProjection_.reset(); }
     // The volume culling tests against; projection * worldToCamera unless set.
     Matrix4x4 cullingMatrix() const;
     void setCullingMatrix(const Matrix4x4& m) { customCulling_ = m; }
-    void resetCullingMatrix() { customCulling_.reset(); }
 
     // Screen points are pixels of the target with y from the bottom; z is the
     // distance in front of the camera along its forward axis.
@@ -129,7 +124,6 @@ private:
     Color background_ = Color(0.19f, 0.3f, 0.47f, 1.0f);
     std::shared_ptr<RenderTexture> target_;
     std::optional<float> aspect_;
-    std::optional<Matrix4x4> customProjection_;
     std::optional<Matrix4x4> customCulling_;
     bool registered_ = false;
 };

@@ -32,7 +32,6 @@ struct FrameStats {
 class Graphics {
 public:
     static RenderDevice& device();
-    static bool isNullDevice() { return device().isNull(); }
     // Takes over a device (GlDevice once a context exists). Objects uploaded to
     // the previous device upload again on first use.
     static void setDevice(std::unique_ptr<RenderDevice> device);

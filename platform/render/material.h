@@ -51,7 +51,6 @@ public:
 
     int renderQueue() const { return queue_ >= 0 ? queue_ : shader_->renderQueue(); }
     void setRenderQueue(int queue) { queue_ = queue; }
-    bool isTransparent() const { return renderQueue() >= 2500; }
     int passCount() const { return shader_->passCount(); }
     int findPass(const std::string& name) const { return shader_->findPass(name); }
 

@@ -66,10 +66,8 @@ public:
     // mesh (collision trees) know they are still current.
     uint64_t shapeRevision() const { return shapeRevision_; }
     const Bounds& bounds() const { return bounds_; }
-    void setBounds(const Bounds& b) { bounds_ = b; }
     // Streams are rewritten often: keep them in buffers meant for it.
     void markDynamic() { dynamic_ = true; }
-    bool isDynamic() const { return dynamic_; }
 
     // Index range of a submesh within triangles().
     struct SubMesh {

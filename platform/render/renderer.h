@@ -41,7 +41,6 @@ public:
     void setSharedMaterials(std::vector<std::shared_ptr<Material>> m);
     // This renderer's own copy of its first material (made on first call).
     std::shared_ptr<Material> material();
-    void setMaterial(std::shared_ptr<Material> m) { setSharedMaterial(std::move(m)); }
     // Instance copies of every material.
     std::vector<std::shared_ptr<Material>> materials();
 

@@ -103,165 +103,232 @@ struct ParseError : std::runtime_error {
 
 } // namespace
 
-std::shared_ptr<Shader> Shader::parse(const std::string& text, const std::string& origin,
-                                      const std::string& includeDir) {
-    auto sh = std::make_shared<Shader>();
-    sh->origin_ = origin;
-    sh->name_ = fs::path(origin).stem().string();
+// Reads a shader document one line at a time: directives go to their handlers (one per
+// directive, found by name), other lines to the code section the last directive opened;
+// finish() declares the properties, binds the variants and writes each pass's sources.
+class ShaderParser {
+public:
+    ShaderParser(Shader& shader, const std::string& origin, const std::string& includeDir)
+        : sh_(shader), origin_(origin), includeDir_(includeDir) {}
 
+    void line(const std::string& raw);
+    void finish();
+
+private:
+    using Words = std::vector<std::string>;
+    using Handler = void (ShaderParser::*)(const Words& w, const std::string& line);
     struct PassText {
         std::string name;
         PassState state;
         std::string common = {}, vertex = {}, fragment = {};
     };
-    PassState defaultState;
-    std::string sharedCommon;
-    std::vector<std::pair<std::string, int>> variantLines;  // property named, line
-    std::vector<PassText> passes;
-    enum class Section { None, Common, Vertex, Fragment } section = Section::None;
-    int lineNo = 0;
-    auto fail = [&](const std::string& why) {
-        throw ParseError("shader '" + origin + "' line " + std::to_string(lineNo) + ": " + why);
-    };
-    auto state = [&]() -> PassState& { return passes.empty() ? defaultState : passes.back().state; };
-    auto target = [&]() -> std::string& {
-        if (section == Section::Common) return passes.empty() ? sharedCommon : passes.back().common;
-        if (passes.empty()) passes.push_back({"MAIN", defaultState});
-        return section == Section::Vertex ? passes.back().vertex : passes.back().fragment;
-    };
-    std::function<void(const std::string&, int)> include = [&](const std::string& file, int depth) {
-        if (depth > 8) fail("includes nest too deeply at '" + file + "'");
-        std::string path = (fs::path(includeDir.empty() ? fs::path(origin).parent_path() : fs::path(includeDir)) /
-                            "include" / file).string();
-        std::string body;
-        try {
-            body = readFile(path);
-        } catch (const std::exception&) {
-            fail("cannot include '" + file + "' (looked for " + path + ")");
-        }
-        std::istringstream in(body);
-        for (std::string l; std::getline(in, l);) {
-            std::string t = trim(l);
-            if (t.rfind("@include", 0) == 0) include(trim(t.substr(8)), depth + 1);
-            else target() += l + "\n";
-        }
-    };
+    enum class Section { None, Common, Vertex, Fragment };
 
-    std::istringstream in(text);
-    for (std::string raw; std::getline(in, raw);) {
-        ++lineNo;
-        std::string line = trim(raw);
-        if (line.empty() || line[0] != '@') {
-            if (section == Section::None) {
-                if (!line.empty() && line.rfind("//", 0) != 0) fail("code outside @common, @vertex or @fragment");
-                continue;
-            }
-            target() += raw + "\n";
-            continue;
-        }
-        std::vector<std::string> w = words(line);
-        const std::string& d = w[0];
-        auto arg = [&](size_t i) -> const std::string& {
-            if (w.size() <= i) fail(d + " needs a value");
-            return w[i];
-        };
-        if (d == "@shader") {
-            sh->name_ = trim(line.substr(7));
-            if (sh->name_.empty()) fail("@shader needs a name");
-        } else if (d == "@queue") {
-            const std::string& q = arg(1);
-            if (q == "geometry") sh->queue_ = kQueueGeometry;
-            else if (q == "transparent") sh->queue_ = kQueueTransparent;
-            else if (q == "background") sh->queue_ = 1000;
-            else {
-                try { sh->queue_ = std::stoi(q); } catch (...) { fail("bad @queue '" + q + "'"); }
-            }
-        } else if (d == "@property") {
-            ShaderProperty p;
-            p.name = arg(1);
-            p.id = propertyId(p.name);
-            const std::string& kind = arg(2);
-            std::vector<float> nums;
-            for (size_t i = 3; i < w.size() && kind != "texture"; ++i) {
-                try { nums.push_back(std::stof(w[i])); } catch (...) { fail("bad number '" + w[i] + "' for " + p.name); }
-            }
-            auto num = [&](size_t i, float dflt) { return i < nums.size() ? nums[i] : dflt; };
-            if (kind == "float") { p.kind = PropertyKind::Float; p.value = UniformValue::ofFloat(num(0, 0)); }
-            else if (kind == "int") { p.kind = PropertyKind::Int; p.value = UniformValue::ofInt(int(num(0, 0))); }
-            else if (kind == "vector" || kind == "color") {
-                p.kind = kind == "color" ? PropertyKind::Color : PropertyKind::Vector;
-                float a = kind == "color" ? 1.0f : 0.0f;
-                p.value = UniformValue::ofVector({num(0, 0), num(1, 0), num(2, 0), num(3, a)});
-            } else if (kind == "matrix") { p.kind = PropertyKind::Matrix; p.value = UniformValue::ofMatrix({}); }
-            else if (kind == "texture") {
-                p.kind = PropertyKind::Texture;
-                p.defaultTexture = w.size() > 3 ? w[3] : "white";
-                if (p.defaultTexture != "white" && p.defaultTexture != "black" && p.defaultTexture != "gray")
-                    fail("texture default must be white, black or gray, not '" + p.defaultTexture + "'");
-                p.value.type = UniformType::Texture;
-            } else fail("unknown property kind '" + kind + "'");
-            for (const auto& q : sh->properties_) if (q.name == p.name) fail("property " + p.name + " declared twice");
-            sh->properties_.push_back(p);
-        } else if (d == "@blend") {
-            const std::string& b = arg(1);
-            BlendMode m;
-            if (b == "off") m = BlendMode::Off;
-            else if (b == "alpha") m = BlendMode::Alpha;
-            else if (b == "additive") m = BlendMode::Additive;
-            else if (b == "premultiplied") m = BlendMode::Premultiplied;
-            else if (b == "multiply") m = BlendMode::Multiply;
-            else fail("unknown blend '" + b + "'");
-            state().blend = m;
-        } else if (d == "@zwrite") {
-            const std::string& b = arg(1);
-            if (b != "on" && b != "off") fail("@zwrite is on or off");
-            state().zwrite = b == "on";
-        } else if (d == "@ztest") {
-            static const char* names[] = {"less", "lequal", "always", "greater", "gequal", "equal", "notequal"};
-            const std::string& b = arg(1);
-            int found = -1;
-            for (int i = 0; i < 7; ++i) if (b == names[i]) found = i;
-            if (found < 0) fail("unknown ztest '" + b + "'");
-            state().ztest = ZTest(found);
-        } else if (d == "@cull") {
-            const std::string& b = arg(1);
-            if (b == "back") state().cull = CullMode::Back;
-            else if (b == "front") state().cull = CullMode::Front;
-            else if (b == "off") state().cull = CullMode::Off;
-            else fail("unknown cull '" + b + "'");
-        } else if (d == "@colormask") {
-            state().colorMask = arg(1) != "off";
-        } else if (d == "@variant") {
-            Variant v;
-            v.define = arg(1);
-            const std::string& prop = arg(2);
-            if (v.define.rfind("RT_", 0) != 0) fail("@variant defines start with RT_, not '" + v.define + "'");
-            v.property = propertyId(prop);
-            for (const Variant& o : sh->variants_)
-                if (o.define == v.define) fail("variant " + v.define + " declared twice");
-            if (sh->variants_.size() >= 30) fail("too many variants");
-            sh->variants_.push_back(std::move(v));
-            variantLines.push_back({prop, lineNo});
-        } else if (d == "@pass") {
-            passes.push_back({arg(1), defaultState});
-            section = Section::None;
-        } else if (d == "@common") {
-            section = Section::Common;
-        } else if (d == "@vertex") {
-            section = Section::Vertex;
-        } else if (d == "@fragment") {
-            section = Section::Fragment;
-        } else if (d == "@include") {
-            if (section == Section::None) fail("@include outside a code section");
-            include(arg(1), 0);
-        } else {
-            fail("unknown directive " + d);
-        }
+    static const std::unordered_map<std::string, Handler>& handlers();
+
+    [[noreturn]] void fail(const std::string& why) const {
+        throw ParseError("shader '" + origin_ + "' line " + std::to_string(lineNo_) + ": " + why);
     }
-    if (passes.empty()) throw ParseError("shader '" + origin + "' has no pass (no @vertex or @pass)");
+    const std::string& arg(const Words& w, size_t i) const {
+        if (w.size() <= i) fail(w[0] + " needs a value");
+        return w[i];
+    }
+    PassState& state() { return passes_.empty() ? defaultState_ : passes_.back().state; }
+    std::string& target();
+    void include(const std::string& file, int depth);
 
+    void onShader(const Words& w, const std::string& line);
+    void onQueue(const Words& w, const std::string& line);
+    void onProperty(const Words& w, const std::string& line);
+    void onBlend(const Words& w, const std::string& line);
+    void onZWrite(const Words& w, const std::string& line);
+    void onZTest(const Words& w, const std::string& line);
+    void onCull(const Words& w, const std::string& line);
+    void onColorMask(const Words& w, const std::string& line) { state().colorMask = arg(w, 1) != "off"; }
+    void onVariant(const Words& w, const std::string& line);
+    void onPass(const Words& w, const std::string& line) {
+        passes_.push_back({arg(w, 1), defaultState_});
+        section_ = Section::None;
+    }
+    void onCommon(const Words&, const std::string&) { section_ = Section::Common; }
+    void onVertex(const Words&, const std::string&) { section_ = Section::Vertex; }
+    void onFragment(const Words&, const std::string&) { section_ = Section::Fragment; }
+    void onInclude(const Words& w, const std::string& line) {
+        if (section_ == Section::None) fail("@include outside a code section");
+        include(arg(w, 1), 0);
+    }
+
+    // The uniform declarations of the properties; their defaults go into the shader.
+    std::string declareProperties();
+    void bindVariants();
+    void writePasses(const std::string& decls);
+
+    Shader& sh_;
+    const std::string& origin_;
+    const std::string& includeDir_;
+    PassState defaultState_;
+    std::string sharedCommon_;
+    std::vector<std::pair<std::string, int>> variantLines_;  // property named, line
+    std::vector<PassText> passes_;
+    Section section_ = Section::None;
+    int lineNo_ = 0;
+};
+
+const std::unordered_map<std::string, ShaderParser::Handler>& ShaderParser::handlers() {
+    static const std::unordered_map<std::string, Handler> table = {
+        {"@shader", &ShaderParser::onShader},       {"@queue", &ShaderParser::onQueue},
+        {"@property", &ShaderParser::onProperty},   {"@blend", &ShaderParser::onBlend},
+        {"@zwrite", &ShaderParser::onZWrite},       {"@ztest", &ShaderParser::onZTest},
+        {"@cull", &ShaderParser::onCull},           {"@colormask", &ShaderParser::onColorMask},
+        {"@variant", &ShaderParser::onVariant},     {"@pass", &ShaderParser::onPass},
+        {"@common", &ShaderParser::onCommon},       {"@vertex", &ShaderParser::onVertex},
+        {"@fragment", &ShaderParser::onFragment},   {"@include", &ShaderParser::onInclude},
+    };
+    return table;
+}
+
+std::string& ShaderParser::target() {
+    if (section_ == Section::Common) return passes_.empty() ? sharedCommon_ : passes_.back().common;
+    if (passes_.empty()) passes_.push_back({"MAIN", defaultState_});
+    return section_ == Section::Vertex ? passes_.back().vertex : passes_.back().fragment;
+}
+
+void ShaderParser::include(const std::string& file, int depth) {
+    if (depth > 8) fail("includes nest too deeply at '" + file + "'");
+    std::string path = (fs::path(includeDir_.empty() ? fs::path(origin_).parent_path() : fs::path(includeDir_)) /
+                        "include" / file).string();
+    std::string body;
+    try {
+        body = readFile(path);
+    } catch (const std::exception&) {
+        fail("cannot include '" + file + "' (looked for " + path + ")");
+    }
+    std::istringstream in(body);
+    for (std::string l; std::getline(in, l);) {
+        std::string t = trim(l);
+        if (t.rfind("@include", 0) == 0) include(trim(t.substr(8)), depth + 1);
+        else target() += l + "\n";
+    }
+}
+
+void ShaderParser::line(const std::string& raw) {
+    ++lineNo_;
+    std::string line = trim(raw);
+    if (line.empty() || line[0] != '@') {
+        if (section_ == Section::None) {
+            if (!line.empty() && line.rfind("//", 0) != 0) fail("code outside @common, @vertex or @fragment");
+            return;
+        }
+        target() += raw + "\n";
+        return;
+    }
+    Words w = words(line);
+    auto handler = handlers().find(w[0]);
+    if (handler == handlers().end()) fail("unknown directive " + w[0]);
+    (this->*handler->second)(w, line);
+}
+
+void ShaderParser::onShader(const Words&, const std::string& line) {
+    sh_.name_ = trim(line.substr(7));
+    if (sh_.name_.empty()) fail("@shader needs a name");
+}
+
+void ShaderParser::onQueue(const Words& w, const std::string&) {
+    const std::string& q = arg(w, 1);
+    if (q == "geometry") sh_.queue_ = Shader::kQueueGeometry;
+    else if (q == "transparent") sh_.queue_ = Shader::kQueueTransparent;
+    else if (q == "background") sh_.queue_ = 1000;
+    else {
+        try { sh_.queue_ = std::stoi(q); } catch (...) { fail("bad @queue '" + q + "'"); }
+    }
+}
+
+void ShaderParser::onProperty(const Words& w, const std::string&) {
+    ShaderProperty p;
+    p.name = arg(w, 1);
+    p.id = propertyId(p.name);
+    const std::string& kind = arg(w, 2);
+    std::vector<float> nums;
+    for (size_t i = 3; i < w.size() && kind != "texture"; ++i) {
+        try { nums.push_back(std::stof(w[i])); } catch (...) { fail("bad number '" + w[i] + "' for " + p.name); }
+    }
+    auto num = [&](size_t i, float dflt) { return i < nums.size() ? nums[i] : dflt; };
+    if (kind == "float") { p.kind = PropertyKind::Float; p.value = UniformValue::ofFloat(num(0, 0)); }
+    else if (kind == "int") { p.kind = PropertyKind::Int; p.value = UniformValue::ofInt(int(num(0, 0))); }
+    else if (kind == "vector" || kind == "color") {
+        p.kind = kind == "color" ? PropertyKind::Color : PropertyKind::Vector;
+        float a = kind == "color" ? 1.0f : 0.0f;
+        p.value = UniformValue::ofVector({num(0, 0), num(1, 0), num(2, 0), num(3, a)});
+    } else if (kind == "matrix") { p.kind = PropertyKind::Matrix; p.value = UniformValue::ofMatrix({}); }
+    else if (kind == "texture") {
+        p.kind = PropertyKind::Texture;
+        p.defaultTexture = w.size() > 3 ? w[3] : "white";
+        if (p.defaultTexture != "white" && p.defaultTexture != "black" && p.defaultTexture != "gray")
+            fail("texture default must be white, black or gray, not '" + p.defaultTexture + "'");
+        p.value.type = UniformType::Texture;
+    } else fail("unknown property kind '" + kind + "'");
+    for (const auto& q : sh_.properties_) if (q.name == p.name) fail("property " + p.name + " declared twice");
+    sh_.properties_.push_back(p);
+}
+
+void ShaderParser::onBlend(const Words& w, const std::string&) {
+    const std::string& b = arg(w, 1);
+    BlendMode m;
+    if (b == "off") m = BlendMode::Off;
+    else if (b == "alpha") m = BlendMode::Alpha;
+    else if (b == "additive") m = BlendMode::Additive;
+    else if (b == "premultiplied") m = BlendMode::Premultiplied;
+    else if (b == "multiply") m = BlendMode::Multiply;
+    else fail("unknown blend '" + b + "'");
+    state().blend = m;
+}
+
+void ShaderParser::onZWrite(const Words& w, const std::string&) {
+    const std::string& b = arg(w, 1);
+    if (b != "on" && b != "off") fail("@zwrite is on or off");
+    state().zwrite = b == "on";
+}
+
+void ShaderParser::onZTest(const Words& w, const std::string&) {
+    static const char* names[] = {"less", "lequal", "always", "greater", "gequal", "equal", "notequal"};
+    const std::string& b = arg(w, 1);
+    int found = -1;
+    for (int i = 0; i < 7; ++i) if (b == names[i]) found = i;
+    if (found < 0) fail("unknown ztest '" + b + "'");
+    state().ztest = ZTest(found);
+}
+
+void ShaderParser::onCull(const Words& w, const std::string&) {
+    const std::string& b = arg(w, 1);
+    if (b == "back") state().cull = CullMode::Back;
+    else if (b == "front") state().cull = CullMode::Front;
+    else if (b == "off") state().cull = CullMode::Off;
+    else fail("unknown cull '" + b + "'");
+}
+
+void ShaderParser::onVariant(const Words& w, const std::string&) {
+    Shader::Variant v;
+    v.define = arg(w, 1);
+    const std::string& prop = arg(w, 2);
+    if (v.define.rfind("RT_", 0) != 0) fail("@variant defines start with RT_, not '" + v.define + "'");
+    v.property = propertyId(prop);
+    for (const Shader::Variant& o : sh_.variants_)
+        if (o.define == v.define) fail("variant " + v.define + " declared twice");
+    if (sh_.variants_.size() >= 30) fail("too many variants");
+    sh_.variants_.push_back(std::move(v));
+    variantLines_.push_back({prop, lineNo_});
+}
+
+void ShaderParser::finish() {
+    if (passes_.empty()) throw ParseError("shader '" + origin_ + "' has no pass (no @vertex or @pass)");
+    std::string decls = declareProperties();
+    bindVariants();
+    writePasses(decls);
+}
+
+std::string ShaderParser::declareProperties() {
     std::string decls;
-    for (const auto& p : sh->properties_) {
+    for (const auto& p : sh_.properties_) {
         static const char* types[] = {"float", "int", "vec4", "vec4", "mat4", "sampler2D"};
         decls += std::string("uniform ") + types[int(p.kind)] + " " + p.name + ";\n";
         if (p.kind == PropertyKind::Texture) {
@@ -270,24 +337,31 @@ std::shared_ptr<Shader> Shader::parse(const std::string& text, const std::string
             v.textureRef = p.defaultTexture == "black" ? Texture2D::black()
                            : p.defaultTexture == "gray" ? Texture2D::gray()
                                                         : Texture2D::white();
-            sh->defaults_.set(p.id, v);
+            sh_.defaults_.set(p.id, v);
         } else {
-            sh->defaults_.set(p.id, p.value);
+            sh_.defaults_.set(p.id, p.value);
         }
     }
-    for (size_t i = 0; i < sh->variants_.size(); ++i) {
-        lineNo = variantLines[i].second;
-        const ShaderProperty* p = sh->property(sh->variants_[i].property);
+    return decls;
+}
+
+void ShaderParser::bindVariants() {
+    for (size_t i = 0; i < sh_.variants_.size(); ++i) {
+        lineNo_ = variantLines_[i].second;
+        const ShaderProperty* p = sh_.property(sh_.variants_[i].property);
         if (!p || p->kind != PropertyKind::Texture)
-            fail("@variant " + sh->variants_[i].define + " needs a texture property, not '" + variantLines[i].first +
+            fail("@variant " + sh_.variants_[i].define + " needs a texture property, not '" + variantLines_[i].first +
                  "'");
-        sh->variants_[i].whenBound = sh->defaults_.find(p->id)->textureRef;
+        sh_.variants_[i].whenBound = sh_.defaults_.find(p->id)->textureRef;
     }
-    for (auto& pt : passes) {
+}
+
+void ShaderParser::writePasses(const std::string& decls) {
+    for (auto& pt : passes_) {
         if (trim(pt.vertex).empty() || trim(pt.fragment).empty())
-            throw ParseError("shader '" + origin + "' pass " + pt.name + " needs both @vertex and @fragment code");
+            throw ParseError("shader '" + origin_ + "' pass " + pt.name + " needs both @vertex and @fragment code");
         std::string head = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
-        std::string body = std::string(kBuiltins) + decls + sharedCommon + pt.common;
+        std::string body = std::string(kBuiltins) + decls + sharedCommon_ + pt.common;
         ShaderPass sp;
         sp.name = pt.name;
         sp.state = pt.state;
@@ -298,10 +372,21 @@ std::shared_ptr<Shader> Shader::parse(const std::string& text, const std::string
         sp.fragmentSource = head + "#define FRAGMENT 1\n" + body + "out vec4 fragColor;\n" + pt.fragment;
         sp.countingSource = head + "#define FRAGMENT 1\n" + body +
                             "out vec4 fragColor;\nvoid main() { fragColor = vec4(1.0 / 255.0, 0.0, 0.0, 1.0); }\n";
-        sh->passes_.push_back(std::move(sp));
+        sh_.passes_.push_back(std::move(sp));
     }
-    sh->compiled_.resize(sh->passes_.size());
-    sh->counting_.resize(sh->passes_.size());
+    sh_.compiled_.resize(sh_.passes_.size());
+    sh_.counting_.resize(sh_.passes_.size());
+}
+
+std::shared_ptr<Shader> Shader::parse(const std::string& text, const std::string& origin,
+                                      const std::string& includeDir) {
+    auto sh = std::make_shared<Shader>();
+    sh->origin_ = origin;
+    sh->name_ = fs::path(origin).stem().string();
+    ShaderParser parser(*sh, origin, includeDir);
+    std::istringstream in(text);
+    for (std::string raw; std::getline(in, raw);) parser.line(raw);
+    parser.finish();
     return sh;
 }
 

@@ -88,6 +88,7 @@ public:
     ~Shader();
 
 private:
+    friend class ShaderParser;
     std::string name_, origin_;
     int queue_ = kQueueGeometry;
     std::vector<ShaderPass> passes_;

@@ -251,7 +251,6 @@ Scene* Runtime::sceneByName(const std::string& name) const {
 
 void Runtime::unloadScene(Scene& scene) {
     if (scene.persistent_) throw std::logic_error("the persistent scene cannot be unloaded");
-    scene.loaded_ = false;
     for (GameObject* g : scene.rootGameObjects()) destroyNow(*g);
     auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& p) { return p.get() == &scene; });
     std::unique_ptr<Scene> owned;

@@ -115,7 +115,6 @@ public:
     float maximumDeltaTime() const { return maximumDeltaTime_; }
     int frameCount() const { return frameCount_; }
     bool fixedStep() const { return fixedStep_; }
-    void setFixedStep(bool on) { fixedStep_ = on; }
     int targetFrameRate() const { return targetFrameRate_; }
     void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
     int vSyncCount() const { return vSyncCount_; }

@@ -18,7 +18,6 @@ public:
     const std::string& name() const { return name_; }
     const std::string& path() const { return path_; }
     int buildIndex() const { return buildIndex_; }
-    bool isLoaded() const { return loaded_; }
     bool isPersistent() const { return persistent_; }
     uint64_t handle() const { return handle_; }
 
@@ -38,7 +37,6 @@ private:
     std::string name_;
     std::string path_;
     int buildIndex_;
-    bool loaded_ = true;
     bool persistent_ = false;
     uint64_t handle_;
     std::vector<std::unique_ptr<GameObject>> objects_;

@@ -37,7 +37,6 @@ public:
     Vector3 forward() const { return rotation() * Vector3::forward(); }
     Vector3 right() const { return rotation() * Vector3::right(); }
     Vector3 up() const { return rotation() * Vector3::up(); }
-    void setForward(Vector3 f) { setRotation(Quaternion::lookRotation(f)); }
 
     const Matrix4x4& localToWorldMatrix() const;
     // Kept until the world matrix changes: racers and markers are placed in
@@ -48,8 +47,6 @@ public:
     // Directions ignore scale; vectors are scaled.
     Vector3 transformDirection(Vector3 d) const { return rotation() * d; }
     Vector3 inverseTransformDirection(Vector3 d) const { return Quaternion::inverse(rotation()) * d; }
-    Vector3 transformVector(Vector3 v) const { return localToWorldMatrix().multiplyVector(v); }
-    Vector3 inverseTransformVector(Vector3 v) const { return worldToLocalMatrix().multiplyVector(v); }
 
     void translate(Vector3 delta, Space space = Space::Self);
     void rotate(Vector3 eulerDegrees, Space space = Space::Self);
@@ -69,7 +66,6 @@ public:
     bool isChildOf(const Transform& ancestor) const;
     int getSiblingIndex() const;
     void setSiblingIndex(int index);
-    void setAsFirstSibling() { setSiblingIndex(0); }
     void setAsLastSibling();
     void detachChildren();
     // Changes whenever any object anywhere changes parent: layouts that follow
