@@ -82,7 +82,7 @@ float Text::shownFontSize() const {
     return best;
 }
 
-std::vector<std::u32string> Text::layoutLinesAt(float size, bool* clipped) const {
+std::vector<std::u32string> Text::layoutLinesAt(float size, bool* clipped, std::vector<bool>* rightToLeft) const {
     std::vector<std::u32string> lines;
     std::u32string all = decodeUtf8(_text);
     float maxWidth = const_cast<Text*>(this)->rectTransform().rect().width;
@@ -120,6 +120,7 @@ std::vector<std::u32string> Text::layoutLinesAt(float size, bool* clipped) const
                 while (i < para.size() && para[i] == U' ') ++i;
             }
         }
+        if (rightToLeft) rightToLeft->resize(lines.size(), TextShaper::rightToLeft(para));
         if (nl == std::u32string::npos) break;
         start = nl + 1;
     }
@@ -148,7 +149,8 @@ void Text::populate(UiQuadBuilder& out, float alpha) {
     Font& f = font();
     Rect r = rectTransform().rect();
     float size = shownFontSize();
-    auto lines = layoutLinesAt(size);
+    std::vector<bool> rtl;
+    auto lines = layoutLinesAt(size, nullptr, &rtl);
     float lh = f.lineHeight(size) * _lineSpacing;
     float total = float(lines.size()) * lh;
     int row = int(_alignment) / 3, col = int(_alignment) % 3;
@@ -165,11 +167,12 @@ void Text::populate(UiQuadBuilder& out, float alpha) {
     // Glyph boxes stay inside the line box: DejaVu's ascent and descent bound its glyphs.
     float baseline = top - f.ascent(size) - (lh - f.lineHeight(size)) * 0.5f;
     TextShaper& shaper = TextShaper::shared(_bold);
-    for (auto& line : lines) {
-        const ShapedLine& shaped = shaper.shape(line, TextShaper::rightToLeft(line));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::u32string& line = lines[i];
+        const ShapedLine& shaped = shaper.shape(line, rtl[i]);
         float w = shaped.width * size;
-        // Right-to-left lines start at the right: the designed left and right swap.
-        int c = col != 1 && TextShaper::rightToLeft(line) ? 2 - col : col;
+        // Right-to-left paragraphs start at the right: the designed left and right swap.
+        int c = col != 1 && rtl[i] ? 2 - col : col;
         float pen = c == 0 ? r.xMin() : c == 1 ? r.center().x - w * 0.5f : r.xMax() - w;
         for (const PlacedGlyph& pg : shaped.glyphs) {
             if (pg.glyph == 0) continue;

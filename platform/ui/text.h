@@ -68,7 +68,9 @@ public:
 private:
     float lineWidth(const std::u32string& line, float size) const;
     // Lines at a font size; `clipped` tells whether a word had to be split or lines were dropped.
-    std::vector<std::u32string> layoutLinesAt(float size, bool* clipped = nullptr) const;
+    // `rightToLeft` gets, per line, whether its paragraph reads right to left.
+    std::vector<std::u32string> layoutLinesAt(float size, bool* clipped = nullptr,
+                                              std::vector<bool>* rightToLeft = nullptr) const;
     bool fitsAt(float size) const;
 
     std::string _text;

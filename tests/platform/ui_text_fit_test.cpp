@@ -82,4 +82,37 @@ TEST_F(UiTextFitTest, StopsAtTheMinimumAndFollowsTheRectangle) {
     EXPECT_FLOAT_EQ(text_->shownFontSize(), 80);
 }
 
+// A right-to-left paragraph keeps its side on every wrapped line, also on one
+// that starts with a number or a Latin word; a left-to-right one keeps the left.
+TEST_F(UiTextFitTest, WrappedLinesStayOnTheirParagraphsSide) {
+    struct Case {
+        const char* text;
+        bool right;
+    } cases[] = {
+        {"المرحلة الأولى 24 LEVEL", true},
+        {"LEVEL ONE DONE 24", false},
+    };
+    text_->setBestFit(false);
+    text_->setFontSize(60);
+    text_->setAlignment(TextAnchor::UpperLeft);
+    text_->setHorizontalOverflow(HorizontalWrapMode::Wrap);
+    for (const Case& c : cases) {
+        text_->setText(c.text);
+        ASSERT_GE(text_->layoutLines().size(), 2u) << c.text;
+        UiQuadBuilder quads;
+        text_->populate(quads, 1);
+        Rect r = text_->rectTransform().rect();
+        Vector3 origin = text_->transform().localToWorldMatrix().multiplyPoint(Vector3(r.xMin(), r.yMin(), 0));
+        Vector3 end = text_->transform().localToWorldMatrix().multiplyPoint(Vector3(r.xMax(), r.yMin(), 0));
+        // The last line's glyphs: the lowest quads.
+        float lowest = 1e9f;
+        for (const UiVertex& v : quads.vertices()) lowest = std::min(lowest, v.position.y);
+        float left = 1e9f, right = -1e9f;
+        for (const UiVertex& v : quads.vertices())
+            if (v.position.y < lowest + 30) left = std::min(left, v.position.x), right = std::max(right, v.position.x);
+        if (c.right) EXPECT_NEAR(right, end.x, 8) << c.text;
+        else EXPECT_NEAR(left, origin.x, 8) << c.text;
+    }
+}
+
 } // namespace
