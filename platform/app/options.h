@@ -36,6 +36,9 @@ public:
 };
 
 AppOptions parseOptions(const std::vector<std::string>& args);
+// An option's value as messages show it: control characters escaped ("\n"), so a
+// message stays one line.
+std::string shownValue(const std::string& value);
 std::string optionsUsage();
 
 } // namespace rt

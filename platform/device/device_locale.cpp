@@ -36,6 +36,8 @@ std::optional<DeviceLocale> parseLocale(std::string_view text) {
     if (size_t more = country.find_first_of("_-"); more != std::string_view::npos) {
         std::string_view first = country.substr(0, more);
         country = first.size() == 4 ? country.substr(more + 1) : first;
+    } else if (country.size() == 4 && allAlpha(country)) {
+        country = {};  // a script alone ("zh-Hant")
     }
     if (lang.size() < 2 || lang.size() > 3 || !allAlpha(lang)) return std::nullopt;
     if (!country.empty() && !(country.size() == 2 && allAlpha(country)) && !(country.size() == 3 && std::isdigit(static_cast<unsigned char>(country[0]))))

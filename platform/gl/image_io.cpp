@@ -1,4 +1,5 @@
 #include "platform/gl/image_io.h"
+#include "platform/assets/assets.h"
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -103,10 +104,8 @@ ImageData decodeImage(const uint8_t* data, size_t size, const std::string& what)
 }
 
 ImageData loadImage(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw std::runtime_error("cannot open image '" + path + "'");
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return decodeImage(bytes.data(), bytes.size(), path);
+    const std::string bytes = Assets::readText(path);
+    return decodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), Assets::displayPath(path));
 }
 
 } // namespace rt

@@ -1,5 +1,7 @@
 #include "platform/ui/font.h"
 #include "platform/render/graphics.h"
+#include "platform/storage/storage.h"
+#include "platform/ui/font_file.h"
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -85,13 +87,32 @@ struct Font::Impl {
     }
 };
 
-Font::Font(const std::string& path) : impl_(std::make_unique<Impl>()), path_(path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("font '" + path + "' cannot be opened (install fonts-dejavu-core)");
-    impl_->data.assign(std::istreambuf_iterator<char>(in), {});
-    if (impl_->data.empty() || !stbtt_InitFont(&impl_->info, impl_->data.data(),
-                                               stbtt_GetFontOffsetForIndex(impl_->data.data(), 0)))
-        throw std::runtime_error("font '" + path + "' is not a TrueType font");
+namespace {
+
+std::vector<unsigned char> readFontFile(const std::string& path) {
+    if (!Storage::exists(path)) throw std::runtime_error("font '" + path + "' cannot be opened (install fonts-dejavu-core)");
+    try {
+        return Storage::readAllBytes(path);
+    } catch (const StorageError& e) {
+        throw std::runtime_error(std::string("font: ") + e.what());
+    }
+}
+
+} // namespace
+
+Font::Font(const std::string& path) : Font(readFontFile(path), path) {}
+
+Font::Font(std::vector<unsigned char> data, const std::string& name) : impl_(std::make_unique<Impl>()), path_(name) {
+    try {
+        checkFontFile(data);
+    } catch (const FontFileError& e) {
+        throw std::runtime_error("font '" + name + "' is damaged: " + e.what());
+    }
+    const int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
+    data.resize(data.size() + kFontGuardBytes, 0);
+    impl_->data = std::move(data);
+    if (offset < 0 || !stbtt_InitFont(&impl_->info, impl_->data.data(), offset))
+        throw std::runtime_error("font '" + name + "' is not a TrueType font");
     stbtt_GetFontVMetrics(&impl_->info, &impl_->ascent, &impl_->descent, &impl_->lineGap);
     impl_->newAtlas(kFirstAtlas);
 }

@@ -25,8 +25,11 @@ public:
         int ax = 0, ay = 0, aw = 0, ah = 0;
     };
 
-    // Throws std::runtime_error naming the file when it is missing or not a font.
+    // Throws std::runtime_error naming the file when it is missing, unreadable,
+    // damaged (see checkFontFile) or not a font.
     explicit Font(const std::string& path);
+    // A font file's bytes; `name` names it in errors.
+    Font(std::vector<unsigned char> data, const std::string& name);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
