@@ -30,6 +30,8 @@
 
   window.Module = {
     arguments: options.args,
+    // The prefix of the runtime's messages on the console.
+    appName: 'jelly-race',
     canvas: document.getElementById('canvas'),
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
@@ -50,6 +52,10 @@
     },
     onStorageRestored: function () {
       notice.style.display = 'none';
+    },
+    onSummary: function (text) {
+      window.jellyRaceSummary = JSON.parse(text);
+      console.log('jelly-race summary: ' + JSON.stringify(window.jellyRaceSummary));
     },
     onRunEnded: function (status, error) {
       window.jellyRaceExitStatus = status;

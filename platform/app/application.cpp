@@ -8,7 +8,6 @@
 #include "platform/gl/gl_device.h"
 #include "platform/log/log.h"
 #include "platform/render/graphics.h"
-#include "platform/render/render_settings.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene_loading/scene_loader.h"
 #include "platform/storage/key_value_store.h"
@@ -36,18 +35,15 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 #ifdef __EMSCRIPTEN__
-// Tells the page how the run ended: the summary as window.jellyRaceSummary (and on the
-// console), then the status and error for the page to show.
+// Tells the page how the run ended: the summary's text (Module.onSummary), then the
+// status and error for the page to show (Module.onRunEnded).
 void reportBrowserRunEnded(const AppOptions& options, int status, const std::string& error) {
     std::string summary;
     if (!options.summary.empty() && Storage::exists(options.summary)) summary = Storage::readAllText(options.summary);
     EM_ASM(
         {
             var summary = UTF8ToString($0);
-            if (summary) {
-                window.jellyRaceSummary = JSON.parse(summary);
-                console.log('jelly-race summary: ' + JSON.stringify(window.jellyRaceSummary));
-            }
+            if (summary && Module.onSummary) Module.onSummary(summary);
             if (Module.onRunEnded) Module.onRunEnded($1, UTF8ToString($2));
         },
         summary.c_str(), status, error.c_str());
@@ -74,6 +70,7 @@ public:
     // Ends the run (devices closed in order), then throws the failure that ended it, if any.
     int finish();
     const AppOptions& options() const { return options_; }
+    const std::string& name() const { return hooks_.name; }
     // The run so far, as --summary writes it at the end.
     Json summary() const;
 
@@ -111,12 +108,13 @@ private:
 };
 
 ApplicationRun::ApplicationRun(const AppOptions& options, const GameHooks& hooks) : options_(options), hooks_(hooks) {
+    Storage::setAppName(hooks_.name);
     if (!options_.dataDir.empty()) {
         Storage::createDirectories(options_.dataDir);
         Storage::setDataPath(options_.dataDir);
     }
     // The full log goes to a file in the data folder; the terminal gets warnings and errors.
-    const std::string logPath = Storage::dataPath() + "/jelly-race.log";
+    const std::string logPath = Storage::dataPath() + "/" + hooks_.name + ".log";
     logGuard_.sink = std::make_shared<FileSink>(logPath);
     Log::addSink(logGuard_.sink);
     Log::setMinimumLevel(LogLevel::Warning);
@@ -144,6 +142,7 @@ ApplicationRun::ApplicationRun(const AppOptions& options, const GameHooks& hooks
         config.width = options_.width;
         config.height = options_.height;
         config.headless = options_.headless;
+        config.title = hooks_.title;
         config.vsync = !options_.headless && runtime.vSyncCount() > 0;
         backend_ = createBackend(config);
         gBackend = backend_.get();
@@ -250,7 +249,6 @@ int ApplicationRun::finish() {
         if (std::string failure = hooks_.failure(); !failure.empty()) failures.push_back(failure);
     attempt("could not save the settings", [] { KeyValueStore::save(); });
     attempt("shutting down the runtime", [] { Runtime::shutdown(); });
-    RenderSettings::reset();
     Graphics::useNullDevice();  // free GL objects while the context still exists
     attempt("closing the audio output", [&] {
         std::unique_ptr<AudioDevice> audio = std::move(audio_);  // closed in any case
@@ -286,7 +284,7 @@ void browserFrame() {
         status = run.finish();
     } catch (const std::exception& e) {
         error = e.what();
-        std::cerr << "jelly-race: " << error << std::endl;
+        std::cerr << run.name() << ": " << error << std::endl;
     }
     reportBrowserRunEnded(run.options(), status, error);
     delete browserRun;
@@ -297,7 +295,7 @@ void browserFrame() {
 } // namespace
 
 #ifdef __EMSCRIPTEN__
-// The page's window.jellyRaceState(): the running game's summary so far, or "null".
+// The page's query of the running game: its summary so far, or "null".
 extern "C" EMSCRIPTEN_KEEPALIVE const char* jr_state() {
     static std::string text;
     text = browserRun ? browserRun->summary().dump() : "null";
@@ -321,15 +319,17 @@ int runApplication(const AppOptions& options, const GameHooks& hooks) {
 
 int applicationMain(int argc, char** argv, const GameHooks& hooks) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    const std::string& name = hooks.name;
     AppOptions options;
     try {
-        options = parseOptions(args);
+        options = parseOptions(args, hooks.options);
+        if (hooks.checkOptions) hooks.checkOptions(options);
     } catch (const OptionError& e) {
-        std::cerr << "jelly-race: " << e.what() << std::endl;
+        std::cerr << name << ": " << e.what() << std::endl;
         return 2;
     }
     if (options.help) {
-        std::cout << optionsUsage();
+        std::cout << optionsUsage(name, hooks.options);
         return 0;
     }
 #ifdef __EMSCRIPTEN__
@@ -337,19 +337,18 @@ int applicationMain(int argc, char** argv, const GameHooks& hooks) {
     // mounted from IndexedDB before the program starts.
     ::setenv("JR_FONT_DIR", "/fonts", 0);
     if (options.dataDir.empty()) options.dataDir = Storage::browserDataPath();
-    if (options.levels && options.summary.empty()) options.summary = "/tmp/jelly-race-summary.json";
 #endif
     try {
         if (!options.scene.empty() && SceneLoader::get().buildIndexOf(options.scene) < 0) {
             std::string names;
             for (const std::string& n : SceneLoader::get().buildList()) names += (names.empty() ? "" : ", ") + n;
-            std::cerr << "jelly-race: --scene: no scene '" << shownValue(options.scene) << "' in the build list (" << names
+            std::cerr << name << ": --scene: no scene '" << shownValue(options.scene) << "' in the build list (" << names
                       << ")" << std::endl;
             return 2;
         }
         return runApplication(options, hooks);
     } catch (const std::exception& e) {
-        std::cerr << "jelly-race: " << e.what() << std::endl;
+        std::cerr << name << ": " << e.what() << std::endl;
 #ifdef __EMSCRIPTEN__
         reportBrowserRunEnded(options, 1, e.what());
 #endif

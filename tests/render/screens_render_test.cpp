@@ -11,7 +11,7 @@
 #include "platform/assets/document.h"
 #include "render_fixture.h"
 #include "platform/gl/gl_device.h"
-#include "platform/gl/image_io.h"
+#include "platform/image/image_io.h"
 #include "platform/log/log.h"
 #include "platform/render/graphics.h"
 #include "platform/render/render_settings.h"

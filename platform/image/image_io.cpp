@@ -1,5 +1,5 @@
-#include "platform/gl/image_io.h"
-#include "platform/assets/assets.h"
+#include "platform/image/image_io.h"
+#include "platform/storage/storage.h"
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -104,8 +104,14 @@ ImageData decodeImage(const uint8_t* data, size_t size, const std::string& what)
 }
 
 ImageData loadImage(const std::string& path) {
-    const std::string bytes = Assets::readText(path);
-    return decodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), Assets::displayPath(path));
+    Bytes bytes;
+    try {
+        bytes = Storage::readAllBytes(path);
+    } catch (const StorageError& e) {
+        // Missing, a folder in the file's place, unreadable: named with the reason.
+        throw std::runtime_error("cannot read image '" + path + "': " + e.reason());
+    }
+    return decodeImage(bytes.data(), bytes.size(), path);
 }
 
 } // namespace rt
