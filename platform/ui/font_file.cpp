@@ -109,7 +109,7 @@ void checkMetrics(Font& f) {
 // at most 8 deep and 4096 simple glyphs in all.
 void checkGlyphs(const Font& f) {
     const Reader& r = f.r;
-    if (f.find(tag("CFF ")) && !f.find(tag("glyf"))) throw FontFileError("fonts with CFF outlines are not supported");
+    if (!f.find(tag("glyf")) && (f.find(tag("CFF ")) || f.find(tag("CFF2")))) return;  // outlines the shaping library reads
     const Table& glyf = f.require(tag("glyf"), "glyf", 0);
     f.require(tag("loca"), "loca", (std::uint64_t(f.numGlyphs) + 1) * (f.locFormat == 0 ? 2 : 4));
     std::vector<std::vector<std::uint16_t>> parts(f.numGlyphs);

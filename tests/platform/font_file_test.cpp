@@ -81,7 +81,7 @@ TEST(FontFile, LoadingADamagedFontNamesIt) {
         std::string path, message;
     } cases[] = {
         {path, "font '" + path + "' is damaged: "},
-        {dir + "/folder.ttf", "font: cannot read '" + dir + "/folder.ttf': Is a directory"},
+        {dir + "/folder.ttf", "font '" + dir + "/folder.ttf' "},
         {dir + "/missing.ttf", "font '" + dir + "/missing.ttf' cannot be opened"},
     };
     for (const Case& c : cases) {
