@@ -43,3 +43,21 @@ static void BM_SaveGameTwoRecords(benchmark::State& st) {
     fs::remove_all(pattern);
 }
 BENCHMARK(BM_SaveGameTwoRecords)->Unit(benchmark::kMicrosecond);
+
+// Start-up reading a progress file that also holds N keys the record does not have:
+// the time should grow with N, not with its square.
+//   build/release/bench/bench_database --benchmark_filter=UnknownKeys
+static void BM_LoadProgressWithUnknownKeys(benchmark::State& st) {
+    rt::Log::setStderrEnabled(false);
+    std::string text = R"({"level":4,"money":0,"version":100000)";
+    for (int64_t i = 0; i < st.range(0); ++i) text += ",\"unknown_" + std::to_string(i) + "\":" + std::to_string(i);
+    text += "}";
+    for (auto _ : st) {
+        DataSO data;
+        data.version = 100000;
+        TolvarLib::readStoredText(text, data, "'bench'");
+        benchmark::DoNotOptimize(data.level);
+    }
+    st.SetComplexityN(st.range(0));
+}
+BENCHMARK(BM_LoadProgressWithUnknownKeys)->RangeMultiplier(4)->Range(10000, 160000)->Unit(benchmark::kMillisecond)->Complexity();

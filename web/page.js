@@ -49,6 +49,13 @@
     onStorageMissing: function () {
       note('The browser refused its storage: your progress will not be saved.');
     },
+    // A save the browser refused (its storage full): said on the page until one gets through.
+    onStorageFailed: function (reason) {
+      note('The browser refused to store your progress (' + reason + '): it is not being kept.');
+    },
+    onStorageRestored: function () {
+      notice.style.display = 'none';
+    },
     onSummary: function (text) {
       window.jellyRaceSummary = JSON.parse(text);
       console.log('jelly-race summary: ' + JSON.stringify(window.jellyRaceSummary));

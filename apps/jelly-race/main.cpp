@@ -1,6 +1,7 @@
 // jelly-race: plays the game in a window, or headless for tests and benchmarks.
 // The game starts in the menu scene, which holds the persistent services.
 #include "framework/audio/audio_run_state.h"
+#include "framework/data/database.h"
 #include "framework/haptics/haptic_manager.h"
 #include "framework/localization/localization.h"
 #include "framework/scenes/scene_names.h"
@@ -77,5 +78,6 @@ int main(int argc, char** argv) {
         overlay.reset();
 #endif
     };
+    hooks.failure = [] { return TolvarLib::SaveRunState::failure(); };
     return rt::applicationMain(argc, argv, hooks);
 }

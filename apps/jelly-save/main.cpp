@@ -9,9 +9,11 @@
 // or "-" to read it from standard input. A damaged file or a bad object
 // prints one line naming what was wrong and exits 1; bad usage exits 2.
 #include "framework/data/base_scriptable_object.h"
+#include "framework/data/data_so.h"
 #include "framework/data/nrbf_string.h"
 #include "framework/data/save_game_data.h"
 #include "framework/data/save_load_manager.h"
+#include "platform/assets/assets.h"
 #include "platform/assets/type_registry.h"
 #include "platform/log/log.h"
 #include "platform/storage/storage.h"
@@ -117,24 +119,15 @@ Json parseObject(const std::string& text, const std::string& what) {
     return j;
 }
 
-bool isDatabaseFile(const rt::Bytes& bytes) { return bytes.size() > 17 && bytes[0] == 0x00 && bytes[17] == 0x06; }
-
-Json show(const std::string& file) {
-    const rt::Bytes bytes = rt::Storage::readAllBytes(file);
-    if (!isDatabaseFile(bytes)) return legacyJson(SaveLoadManager::readFile(file));
-    std::string text;
-    try {
-        text = TolvarLib::NrbfString::unwrap(bytes);
-    } catch (const TolvarLib::SaveFormatError& e) {
-        throw ToolError(std::string("damaged save file: ") + e.what());
-    }
-    return parseObject(text, "the stored text");
-}
-
-// The record class a database file is named after: "<Class>_<index>.sdata".
+// The record class a database file is named after: "<Class>_<index>.sdata", also
+// with the database's ".backup" or ".damaged..." after it.
 std::shared_ptr<TolvarLib::BaseScriptableObject> recordFor(const std::string& file) {
     std::string name = file.substr(file.find_last_of('/') + 1);
     const std::string suffix = ".sdata";
+    if (auto at = name.rfind(suffix + "."); at != std::string::npos) {
+        const std::string rest = name.substr(at + suffix.size());
+        if (rest == ".backup" || rest.rfind(".damaged", 0) == 0) name.resize(at + suffix.size());
+    }
     const auto underscore = name.rfind('_');
     if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0 ||
         underscore == std::string::npos)
@@ -146,6 +139,39 @@ std::shared_ptr<TolvarLib::BaseScriptableObject> recordFor(const std::string& fi
         record = std::dynamic_pointer_cast<TolvarLib::BaseScriptableObject>(entry->makeRecord());
     if (!record) throw ToolError("'" + className + "' is not a saved record class");
     return record;
+}
+
+// The build's data version (the progress record's asset value): a stored version
+// above it is damage. 0, no check, when the tool runs without the game's assets.
+std::int32_t buildDataVersion() {
+    try {
+        return rt::Assets::load<DataSO>("data/save/data")->version;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+bool isDatabaseFile(const rt::Bytes& bytes) { return bytes.size() > 17 && bytes[0] == 0x00 && bytes[17] == 0x06; }
+
+Json show(const std::string& file) {
+    const rt::Bytes bytes = rt::Storage::readAllBytes(file);
+    if (!isDatabaseFile(bytes)) return legacyJson(SaveLoadManager::readFile(file));
+    std::string text;
+    try {
+        text = TolvarLib::NrbfString::unwrap(bytes);
+    } catch (const TolvarLib::SaveFormatError& e) {
+        throw ToolError(std::string("damaged save file: ") + e.what());
+    }
+    Json shown = parseObject(text, "the stored text");
+    // Read as the game reads it, so the tool reports the damage the game would.
+    auto record = recordFor(file);
+    if (auto* data = dynamic_cast<DataSO*>(record.get())) data->version = buildDataVersion();
+    try {
+        TolvarLib::readStoredText(text, *record, "the stored text");
+    } catch (const std::exception& e) {
+        throw ToolError(std::string("damaged save file: ") + e.what());
+    }
+    return shown;
 }
 
 // The given fields, checked against the record and put in its declared order.

@@ -34,13 +34,18 @@ std::string toJsonText(rt::Serializable& record) {
     return out.dump();
 }
 
-void readJsonText(std::string_view text, rt::Serializable& record, const std::string& source) {
+namespace {
+
+void readText(std::string_view text, rt::Serializable& record, const std::string& source,
+              const BaseScriptableObject* checked) {
     if (std::string deep = rt::Assets::nestingError(text); !deep.empty())
         throw rt::DocumentError("save text of " + source + " is not JSON: " + deep);
-    rt::Json parsed;
+    // Parsed into a sorted map: the ordered form's inserts cost a search each, so a
+    // text of many unknown keys took time growing with their square.
+    nlohmann::json parsed;
     try {
-        parsed = rt::Json::parse(text);
-    } catch (const rt::Json::exception& e) {
+        parsed = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
         throw rt::DocumentError("save text of " + source + " is not JSON: " + e.what());
     }
     if (!parsed.is_object())
@@ -50,14 +55,29 @@ void readJsonText(std::string_view text, rt::Serializable& record, const std::st
     rt::Json before = rt::Json::object();
     rt::FieldIO backup(rt::FieldIO::Mode::Write, before);
     record.visitFields(backup);
+    // Only the declared fields are read; names the record does not have are ignored.
+    rt::Json known = rt::Json::object();
+    for (auto& [name, value] : before.items())
+        if (auto it = parsed.find(name); it != parsed.end()) known[name] = rt::Json(*it);
     try {
-        rt::FieldIO io(rt::FieldIO::Mode::Read, parsed);
+        rt::FieldIO io(rt::FieldIO::Mode::Read, known);
         record.visitFields(io);
+        if (checked) checked->checkStored(before);
     } catch (const std::exception& e) {
         rt::FieldIO restore(rt::FieldIO::Mode::Read, before);
         record.visitFields(restore);
         throw rt::DocumentError("save text of " + source + ": " + e.what());
     }
+}
+
+} // namespace
+
+void readJsonText(std::string_view text, rt::Serializable& record, const std::string& source) {
+    readText(text, record, source, nullptr);
+}
+
+void readStoredText(std::string_view text, BaseScriptableObject& record, const std::string& source) {
+    readText(text, record, source, &record);
 }
 
 } // namespace TolvarLib

@@ -36,6 +36,11 @@ public:
 
     // The record's registered class name ("DataSO"), used in its save file name.
     std::string className() const;
+
+    // Values no game writes, found after a stored text was read: throws DocumentError
+    // naming the field. `before` holds the values the record had before the read
+    // (for a record loaded at start-up, its asset values).
+    virtual void checkStored(const rt::Json& before) const { (void)before; }
 };
 
 // Compact JSON of a record's serialised fields, in declared order.
@@ -44,5 +49,8 @@ std::string toJsonText(rt::Serializable& record);
 // failure (not JSON, not an object, a value of the wrong type) the record is
 // left exactly as it was and the error names the source.
 void readJsonText(std::string_view text, rt::Serializable& record, const std::string& source);
+// The save database's reader: readJsonText, then the record's own checkStored, so
+// a text holding values no game writes fails the same way (record unchanged).
+void readStoredText(std::string_view text, BaseScriptableObject& record, const std::string& source);
 
 } // namespace TolvarLib

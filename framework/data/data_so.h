@@ -9,6 +9,9 @@ class DataSO : public TolvarLib::BaseScriptableObject, public TolvarLib::IPlayer
 public:
     // Reset values; the version is the build's data version and stays.
     void reset() override;
+    // A level below 1, and a version newer than the one held before (the build's
+    // data version, when loading at start-up), are damage: no game writes them.
+    void checkStored(const rt::Json& before) const override;
 
     std::int32_t level = 0;
     std::int32_t money = 0;

@@ -5,6 +5,8 @@
 #include "platform/assets/type_registry.h"
 #include "platform/log/log.h"
 #include "platform/storage/storage.h"
+#include <limits>
+#include <nlohmann/json.hpp>
 
 using rt::Log;
 using rt::Storage;
@@ -46,20 +48,16 @@ void store(const std::string& path, const std::string& text) {
     Storage::durableWrite(Database::backupPath(path), bytes);
 }
 
-// Every damaged file is kept under a name of its own ("<file>.damaged", then
-// ".damaged.2", ...) and never overwritten; the same bytes are kept once.
-void keepDamaged(const std::string& path, const rt::Bytes& bytes) {
-    for (int n = 1;; ++n) {
-        std::string copy = path + ".damaged" + (n == 1 ? "" : "." + std::to_string(n));
-        if (!Storage::exists(copy)) {
-            Storage::durableWrite(copy, bytes);
-            return;
-        }
-        if (Storage::isFile(copy) && Storage::readAllBytes(copy) == bytes) return;
-    }
-}
-
 } // namespace
+
+std::string SaveRunState::failure() {
+    if (!rt::Runtime::exists()) return {};
+    const auto& failed = get().failed;
+    if (failed.empty()) return {};
+    std::string line = "could not save the progress: " + failed.begin()->second;
+    if (failed.size() > 1) line += " (and " + std::to_string(failed.size() - 1) + " more save files)";
+    return line;
+}
 
 std::string Database::saveFolder() { return Storage::dataPath() + "/savedata/"; }
 
@@ -89,23 +87,24 @@ void Database::onAwake() {
 long long Database::getPreviousVersionNumber() {
     DataSO fresh;
     const std::string path = saveFolder() + fileName(fresh, 0);
-    if (!Storage::exists(path)) return fresh.version;
-    try {
-        rt::Bytes bytes = Storage::readAllBytes(path);
-        if (bytes.empty()) {
-            Log::info("[Database::getPreviousVersionNumber] file.Length = 0 ");
-        } else {
-            readJsonText(readWrapped(path, bytes), fresh, "'" + path + "'");
+    if (Storage::exists(path)) {
+        try {
+            rt::Bytes bytes = Storage::readAllBytes(path);
+            if (bytes.empty()) {
+                Log::info("[Database::getPreviousVersionNumber] file.Length = 0 ");
+            } else {
+                readStoredText(readWrapped(path, bytes), fresh, "'" + path + "'");
+            }
+            return fresh.version;
+        } catch (const std::exception& e) {
+            Log::info(std::string("[Database::getPreviousVersionNumber] Error: ") + e.what());
         }
-        return fresh.version;
-    } catch (const std::exception& e) {
-        Log::info(std::string("[Database::getPreviousVersionNumber] Error: ") + e.what());
     }
-    // A damaged newest file: loading will fall back on the backup, so its version is the stored one.
+    // A missing or damaged newest file: loading will fall back on the backup, so its version is the stored one.
     const std::string backup = backupPath(path);
     if (!Storage::isFile(backup)) return fresh.version;
     try {
-        readJsonText(readWrapped(backup), fresh, "'" + backup + "'");
+        readStoredText(readWrapped(backup), fresh, "'" + backup + "'");
     } catch (const std::exception& e) {
         Log::info(std::string("[Database::getPreviousVersionNumber] Error: ") + e.what());
     }
@@ -134,6 +133,17 @@ bool Database::versionCheck() {
     return false;
 }
 
+void Database::acceptMigratedVersion(BaseScriptableObject& record, const std::string& text) {
+    // The build's own steps wrote this version: loading must not take it for damage.
+    auto* data = dynamic_cast<DataSO*>(&record);
+    if (!data) return;
+    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (!j.is_object() || !j.contains("version") || !j["version"].is_number_integer()) return;
+    const long long version = j["version"].get<long long>();
+    if (version > data->version && version <= std::numeric_limits<std::int32_t>::max())
+        data->version = static_cast<std::int32_t>(version);
+}
+
 void Database::migrateDB() {
     Log::info("[Database::migrateDB] Migration started.");
     DBMigrationManager* manager = _migrationManager.get();
@@ -153,6 +163,7 @@ void Database::migrateDB() {
             }
             std::string text = manager->migrate(readWrapped(path), _saveData[i]->className());
             store(path, text);
+            acceptMigratedVersion(*_saveData[i], text);
         } catch (const std::exception& e) {
             Log::error(std::string("[Database::migrateDB] Error: ") + e.what());
         }
@@ -166,9 +177,13 @@ void Database::loadGame() {
     int loaded = 0;
     for (std::size_t i = 0; i < _saveData.size(); ++i) {
         const std::string path = saveFolder() + fileName(*_saveData[i], i);
-        if (!Storage::exists(path)) continue;
+        if (!Storage::exists(path)) {
+            // A newest file gone (deleted, or lost with a half-kept folder) leaves its backup the progress.
+            if (loadBackup(path, *_saveData[i], "is missing")) ++loaded;
+            continue;
+        }
         Log::info("[Database::loadGame] persistent data path: " + path);
-        if (loadFile(path, *_saveData[i]) || loadBackup(path, *_saveData[i])) ++loaded;
+        if (loadFile(path, *_saveData[i]) || loadBackup(path, *_saveData[i], "could not be loaded")) ++loaded;
     }
     if (loaded == 0) {
         Log::info("[Database::loadGame] loadedFileNum = 0 reset() will be called");
@@ -189,21 +204,21 @@ bool Database::loadFile(const std::string& path, BaseScriptableObject& record) {
     try {
         std::string text = readWrapped(path, bytes);
         Log::info("[Database::loadGame] DATA: " + text);
-        readJsonText(text, record, "'" + path + "'");
+        readStoredText(text, record, "'" + path + "'");
         return true;
     } catch (const std::exception& e) {
         Log::error(std::string("[Database::loadGame] Error: ") + e.what());
     }
     // Kept before a reset or save can replace the only copy of the player's data.
     try {
-        keepDamaged(path, bytes);
+        Storage::keepDamagedCopy(path, bytes);
     } catch (const std::exception& copyError) {
         Log::error(std::string("[Database::loadGame] Error: ") + copyError.what());
     }
     return false;
 }
 
-bool Database::loadBackup(const std::string& path, BaseScriptableObject& record) {
+bool Database::loadBackup(const std::string& path, BaseScriptableObject& record, const std::string& why) {
     const std::string backup = backupPath(path);
     if (!Storage::isFile(backup)) return false;
     rt::Bytes bytes;
@@ -211,13 +226,12 @@ bool Database::loadBackup(const std::string& path, BaseScriptableObject& record)
         bytes = Storage::readAllBytes(backup);
         std::string text = readWrapped(backup, bytes);
         Log::info("[Database::loadGame] DATA: " + text);
-        readJsonText(text, record, "'" + backup + "'");
+        readStoredText(text, record, "'" + backup + "'");
     } catch (const std::exception& e) {
         Log::error(std::string("[Database::loadGame] Error: ") + e.what());
         return false;
     }
-    Log::warning("[Database::loadGame] '" + path + "' could not be loaded; loaded its backup '" + backup +
-                 "' instead");
+    Log::warning("[Database::loadGame] '" + path + "' " + why + "; loaded its backup '" + backup + "' instead");
     // The good generation goes back in place, so the damage is met only once.
     try {
         Storage::durableWrite(path, bytes);
@@ -241,7 +255,10 @@ void Database::saveGame() {
             std::string text = toJsonText(*_saveData[i]);
             Log::info("[Database::saveGame] DATA: " + text);
             store(path, text);
+            SaveRunState::get().failed.erase(path);
         } catch (const std::exception& e) {
+            std::string what = e.what();
+            SaveRunState::get().failed[path] = what.find(path) == std::string::npos ? "'" + path + "': " + what : what;
             reportStorageError(std::string("[Database::saveGame] Error: ") + e.what());
         }
     }

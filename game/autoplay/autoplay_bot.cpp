@@ -1,5 +1,8 @@
 #include "game/autoplay/autoplay_bot.h"
 #include "framework/data/data_so.h"
+#include "framework/data/database.h"
+#include "framework/data/nrbf_string.h"
+#include "platform/storage/storage.h"
 #include "game/race/game_data.h"
 #include "platform/assets/assets.h"
 #include "game/race/jelly_racer.h"
@@ -241,9 +244,16 @@ void AutoplayBot::writePlayerState(Json& summary) {
 }
 
 void AutoplayBot::writeSavedLevel(Json& summary) {
+    // What the disk holds, read as the game reads it: a save that failed is not progress kept.
+    summary["saved_level"] = nullptr;
     try {
-        summary["saved_level"] = Assets::load<DataSO>("data/save/data")->level;
+        DataSO stored;
+        stored.version = Assets::load<DataSO>("data/save/data")->version;
+        const std::string path = TolvarLib::Database::saveFolder() + TolvarLib::Database::fileName(stored, 0);
+        if (!rt::Storage::isFile(path)) return;
+        TolvarLib::readStoredText(TolvarLib::NrbfString::unwrap(rt::Storage::readAllBytes(path)), stored, "'" + path + "'");
+        summary["saved_level"] = stored.level;
     } catch (const std::exception&) {
-        summary["saved_level"] = nullptr;  // no progress record in this build's assets
+        // no progress record in this build's assets, or none readable on disk
     }
 }

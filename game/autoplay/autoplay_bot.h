@@ -49,7 +49,7 @@ public:
     bool finished() const { return finished_; }
     const std::vector<LevelResult>& results() const { return results_; }
     void writeSummary(rt::Json& summary) const;
-    // The saved level number of the shared progress record ("saved_level").
+    // The saved level number as the progress file on disk holds it ("saved_level"; null when none is readable).
     static void writeSavedLevel(rt::Json& summary);
     // "player_state": the player's shape index (0..4) in the running race, or null.
     static void writePlayerState(rt::Json& summary);

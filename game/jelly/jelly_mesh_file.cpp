@@ -35,10 +35,7 @@ struct Reader {
 
 std::shared_ptr<rt::Mesh> readMeshFile(const std::string& file) {
     const std::string shown = rt::Assets::displayPath(file);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw rt::DocumentError(shown + ": mesh file not found");
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return readMeshData(data, shown, std::filesystem::path(file).stem().string());
+    return readMeshData(rt::Assets::readText(file), shown, std::filesystem::path(file).stem().string());
 }
 
 std::shared_ptr<rt::Mesh> readMeshData(const std::string& data, const std::string& shown, const std::string& name) {

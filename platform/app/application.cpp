@@ -114,9 +114,14 @@ ApplicationRun::ApplicationRun(const AppOptions& options, const GameHooks& hooks
         Storage::setDataPath(options_.dataDir);
     }
     // The full log goes to a file in the data folder; the terminal gets warnings and errors.
-    logGuard_.sink = std::make_shared<FileSink>(Storage::dataPath() + "/" + hooks_.name + ".log");
+    const std::string logPath = Storage::dataPath() + "/" + hooks_.name + ".log";
+    logGuard_.sink = std::make_shared<FileSink>(logPath);
     Log::addSink(logGuard_.sink);
     Log::setMinimumLevel(LogLevel::Warning);
+    // The game plays on without its log file; the terminal hears why, once.
+    if (!logGuard_.sink->openError().empty())
+        Log::warning("[Log] cannot write the log '" + logPath + "': " + logGuard_.sink->openError() +
+                     "; this run is not logged to a file");
 
     if (!options_.lang.empty()) {
         localeGuard_.saved = Device::profile();
@@ -241,10 +246,15 @@ int ApplicationRun::finish() {
     if (!options.summary.empty())
         attempt("could not write the summary", [&] { Storage::writeAllText(options.summary, summary().dump(2) + "\n"); });
     if (hooks_.stop) attempt("stopping the game", hooks_.stop);
+    if (hooks_.failure)
+        if (std::string failure = hooks_.failure(); !failure.empty()) failures.push_back(failure);
     attempt("could not save the settings", [] { KeyValueStore::save(); });
     attempt("shutting down the runtime", [] { Runtime::shutdown(); });
     Graphics::useNullDevice();  // free GL objects while the context still exists
-    attempt("closing the audio output", [&] { audio_.reset(); });
+    attempt("closing the audio output", [&] {
+        std::unique_ptr<AudioDevice> audio = std::move(audio_);  // closed in any case
+        if (audio) audio->closeWaveFile();
+    });
     gBackend = nullptr;
     backend_.reset();
     if (!failures.empty()) {
@@ -337,7 +347,7 @@ int applicationMain(int argc, char** argv, const GameHooks& hooks) {
         if (!options.scene.empty() && SceneLoader::get().buildIndexOf(options.scene) < 0) {
             std::string names;
             for (const std::string& n : SceneLoader::get().buildList()) names += (names.empty() ? "" : ", ") + n;
-            std::cerr << name << ": --scene: no scene '" << options.scene << "' in the build list (" << names
+            std::cerr << name << ": --scene: no scene '" << shownValue(options.scene) << "' in the build list (" << names
                       << ")" << std::endl;
             return 2;
         }

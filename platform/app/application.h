@@ -39,6 +39,9 @@ struct GameHooks {
     std::function<void()> afterRender;
     // Called when the run ends, before the runtime is shut down.
     std::function<void()> stop;
+    // Asked after stop: a failure of the game's own that the run must exit with
+    // (progress that could not be saved), or "".
+    std::function<std::string()> failure;
 };
 
 // Returns the process exit status. Errors in content or assets end the run with

@@ -50,5 +50,8 @@ std::string optionsUsage(const std::string& program, const std::vector<GameOptio
 // The runtime's rules for numbers, for game options to give the same messages.
 long long parseWholeOption(const std::string& opt, const std::string& v, long long lo, long long hi);
 float parseNumberOption(const std::string& opt, const std::string& v, float lo, float hi);
+// An option's value as messages show it: control characters escaped ("\n"), so a
+// message stays one line.
+std::string shownValue(const std::string& value);
 
 } // namespace rt

@@ -1,6 +1,7 @@
 #include "platform/assets/assets.h"
 #include "platform/assets/type_registry.h"
 #include "platform/runtime/runtime.h"
+#include "platform/storage/storage.h"
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -99,7 +100,12 @@ void Assets::setRoot(const std::string& folder) {
 }
 
 std::string Assets::resolve(const std::string& resourcePath) {
-    if (!resourcePath.empty() && resourcePath.front() == '/') return resourcePath;
+    // Documents name assets by paths inside the asset folder; one that climbs out of
+    // it (or is absolute) would open whatever file it names.
+    const std::filesystem::path path(resourcePath);
+    const std::filesystem::path normal = path.lexically_normal();
+    if (path.is_absolute() || (!normal.empty() && *normal.begin() == ".."))
+        throw DocumentError("asset path '" + resourcePath + "' leads outside the asset folder " + displayPath(root()));
     return root() + "/" + resourcePath;
 }
 
@@ -110,15 +116,13 @@ std::string Assets::displayPath(const std::string& file) {
 }
 
 std::string Assets::readText(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        std::error_code ec;
-        bool exists = std::filesystem::exists(file, ec);
-        throw DocumentError(displayPath(file) + (exists ? ": cannot be read" : ": no such file"));
+    if (!Storage::exists(file)) throw DocumentError(displayPath(file) + ": no such file");
+    try {
+        return Storage::readAllText(file);
+    } catch (const StorageError& e) {
+        // A folder in a file's place, no permission, a read error.
+        throw DocumentError(displayPath(file) + ": cannot be read: " + e.reason());
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 std::string Assets::nestingError(std::string_view text, int limit) {

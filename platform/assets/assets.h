@@ -37,11 +37,13 @@ public:
     static const std::string& installedRoot();
     // Overrides the root for this process (tests); empty returns to the default.
     static void setRoot(const std::string& folder);
-    // The file of a resource path: root + "/" + path (extension as given).
+    // The file of a resource path: root + "/" + path (extension as given). A path that
+    // leads outside the root (absolute, or climbing out with "..") is a DocumentError.
     static std::string resolve(const std::string& resourcePath);
     // A file name as error messages show it (relative to the source folder when inside it).
     static std::string displayPath(const std::string& file);
-    // Reads a whole file; throws DocumentError naming it when missing.
+    // Reads a whole file (any bytes); throws DocumentError naming it when it is
+    // missing or cannot be read (a folder in its place).
     static std::string readText(const std::string& file);
     // Parses JSON, throwing DocumentError "<file>: does not parse: ..." on failure,
     // also when arrays and objects nest deeper than kMaxJsonDepth.

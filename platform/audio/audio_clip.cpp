@@ -72,7 +72,7 @@ std::string AudioClip::assetRoot() { return Assets::root(); }
 
 std::string AudioClip::resolve(const std::string& resourcePath) {
     if (resourcePath.empty()) return {};
-    std::string base = assetRoot() + "/" + resourcePath;
+    std::string base = Assets::resolve(resourcePath);
     for (const char* ext : {".wav", ".ogg"}) {
         std::string file = base + ext;
         if (std::filesystem::is_regular_file(file)) return file;

@@ -9,6 +9,9 @@
 #define JR_AL_LOOPBACK 1
 #endif
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
 #include <bit>
 #include <cmath>
 #include <fcntl.h>
@@ -49,14 +52,15 @@ private:
     int saved_ = -1;
 };
 
-void put32(std::FILE* f, uint32_t v) {
-    unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                          static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-    std::fwrite(b, 1, 4, f);
+void put32(std::vector<unsigned char>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
 }
-void put16(std::FILE* f, uint16_t v) {
-    unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
-    std::fwrite(b, 1, 2, f);
+void put16(std::vector<unsigned char>& out, uint16_t v) {
+    out.push_back(static_cast<unsigned char>(v));
+    out.push_back(static_cast<unsigned char>(v >> 8));
+}
+void putText(std::vector<unsigned char>& out, const char* text) {
+    for (; *text; ++text) out.push_back(static_cast<unsigned char>(*text));
 }
 
 constexpr int kOutputChannels = 2;
@@ -217,6 +221,7 @@ AudioDevice::~AudioDevice() {
         std::fclose(wave_);
         wave_ = nullptr;
     }
+    if (!waveError_.empty()) Log::error("[AudioDevice] " + waveError_);
     alcMakeContextCurrent(nullptr);
     if (context_) alcDestroyContext(static_cast<ALCcontext*>(context_));
     if (device_) alcCloseDevice(alDev(device_));
@@ -252,7 +257,7 @@ void AudioDevice::renderFrames(size_t frames) {
         }
         if (wave_) {
             static_assert(std::endian::native == std::endian::little, "wave output writes host-order samples");
-            std::fwrite(scratch_.data(), sizeof(int16_t), n * kOutputChannels, wave_);
+            waveCheck(std::fwrite(scratch_.data(), sizeof(int16_t), n * kOutputChannels, wave_) == n * kOutputChannels);
             waveFrames_ += n;
         }
         renderedFrames_ += n;
@@ -267,26 +272,46 @@ bool AudioDevice::anyVoicePlaying() const {
 
 void AudioDevice::writeWaveHeader() {
     uint32_t dataBytes = static_cast<uint32_t>(waveFrames_ * kOutputChannels * 2);
-    std::fseek(wave_, 0, SEEK_SET);
-    std::fwrite("RIFF", 1, 4, wave_);
-    put32(wave_, 36 + dataBytes);
-    std::fwrite("WAVEfmt ", 1, 8, wave_);
-    put32(wave_, 16);
-    put16(wave_, 1);
-    put16(wave_, kOutputChannels);
-    put32(wave_, static_cast<uint32_t>(sampleRate_));
-    put32(wave_, static_cast<uint32_t>(sampleRate_ * kOutputChannels * 2));
-    put16(wave_, kOutputChannels * 2);
-    put16(wave_, 16);
-    std::fwrite("data", 1, 4, wave_);
-    put32(wave_, dataBytes);
-    std::fseek(wave_, 0, SEEK_END);
+    std::vector<unsigned char> h;
+    putText(h, "RIFF");
+    put32(h, 36 + dataBytes);
+    putText(h, "WAVEfmt ");
+    put32(h, 16);
+    put16(h, 1);
+    put16(h, kOutputChannels);
+    put32(h, static_cast<uint32_t>(sampleRate_));
+    put32(h, static_cast<uint32_t>(sampleRate_ * kOutputChannels * 2));
+    put16(h, kOutputChannels * 2);
+    put16(h, 16);
+    putText(h, "data");
+    put32(h, dataBytes);
+    waveCheck(std::fseek(wave_, 0, SEEK_SET) == 0);
+    waveCheck(std::fwrite(h.data(), 1, h.size(), wave_) == h.size());
+    waveCheck(std::fseek(wave_, 0, SEEK_END) == 0);
+}
+
+void AudioDevice::waveCheck(bool ok) {
+    if (ok || !waveError_.empty()) return;
+    waveError_ = "cannot write the sound file '" + wavePath_ + "': " + std::strerror(errno ? errno : EIO);
 }
 
 void AudioDevice::flush() {
     if (!wave_) return;
     writeWaveHeader();
-    std::fflush(wave_);
+    waveCheck(std::fflush(wave_) == 0);
+}
+
+void AudioDevice::closeWaveFile() {
+    if (wave_) {
+        flush();
+        waveCheck(std::fclose(wave_) == 0);
+        wave_ = nullptr;
+    }
+    if (!waveError_.empty()) {
+        std::string error = std::move(waveError_);
+        waveError_.clear();
+        throw std::runtime_error(error);
+    }
 }
 
 void AudioDevice::setListener(Vector3 position, Quaternion rotation) {

@@ -72,6 +72,9 @@ public:
     uint64_t mixedFrames() const { return mixedFrames_; }
     // Whether voices on this device keep their own clock instead of being mixed.
     bool clocksVoices() const { return kind_ == AudioOutputKind::Null; }
+    // Writes the wave file's sizes so far, then closes it; throws naming the file
+    // when any write to it failed (a full disk). Also done, logged, on destruction.
+    void closeWaveFile();
     // Writes the wave file's sizes so far (also done on close).
     void flush();
 
@@ -96,6 +99,8 @@ private:
     void openLoopback(int sampleRate);
     void makeContext(const int* attributes);
     void writeWaveHeader();
+    // Keeps the first failed write's reason.
+    void waveCheck(bool ok);
     bool anyVoicePlaying() const;
 
     void* device_ = nullptr;   // ALCdevice*
@@ -107,6 +112,7 @@ private:
     std::string deviceName_;
     std::string wavePath_;
     std::FILE* wave_ = nullptr;
+    std::string waveError_;
     uint64_t waveFrames_ = 0;
     double pendingFrames_ = 0;
     uint64_t renderedFrames_ = 0;

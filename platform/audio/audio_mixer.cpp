@@ -44,11 +44,9 @@ std::shared_ptr<AudioMixer> AudioMixer::load(const std::string& resourcePath) {
     // One mixer per asset for the whole run: the manager's mixer and the groups
     // that sources name must be the same objects, even while no one holds the mixer.
     static std::map<std::string, std::shared_ptr<AudioMixer>> cache;
-    std::string file = AudioClip::assetRoot() + "/" + resourcePath + ".json";
+    std::string file = Assets::resolve(resourcePath + ".json");
     if (auto it = cache.find(file); it != cache.end()) return it->second;
-    std::ifstream in(file);
-    if (!in) throw std::runtime_error("audio mixer '" + file + "': cannot be opened");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = Assets::readText(file);
     auto mixer = fromText(text, file);
     mixer->resourcePath_ = resourcePath;
     for (auto& g : mixer->groups_) g->mixerPath_ = resourcePath;

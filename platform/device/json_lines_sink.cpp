@@ -1,4 +1,5 @@
 #include "platform/device/json_lines_sink.h"
+#include "platform/log/log.h"
 #include "platform/storage/storage.h"
 #include <chrono>
 #include <ctime>
@@ -23,15 +24,25 @@ std::string utcNow() {
 
 std::string JsonLinesSink::filePath() const { return (folder_.empty() ? Storage::dataPath() : folder_) + "/" + fileName_; }
 
-void JsonLinesSink::append(const nlohmann::ordered_json& event) {
+bool JsonLinesSink::append(const nlohmann::ordered_json& event) {
     nlohmann::ordered_json line;
     line["seq"] = sequence_ + 1;
     line["time"] = utcNow();
     for (auto& [key, value] : event.items()) line[key] = value;
     std::string path = filePath();
-    if (!folder_.empty()) Storage::createDirectories(folder_);
-    Storage::appendText(path, line.dump() + "\n");  // throws StorageError naming the file
+    try {
+        if (!folder_.empty()) Storage::createDirectories(folder_);
+        Storage::appendText(path, line.dump() + "\n");  // throws StorageError naming the file
+    } catch (const std::exception& e) {
+        ++dropped_;
+        if (!failing_)
+            Log::error(std::string("[JsonLinesSink::append] Error: ") + e.what() + " (events for it are dropped)");
+        failing_ = true;
+        return false;
+    }
+    failing_ = false;
     ++sequence_;
+    return true;
 }
 
 } // namespace rt

@@ -1,4 +1,5 @@
 #include "platform/image/image_io.h"
+#include "platform/storage/storage.h"
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -103,9 +104,13 @@ ImageData decodeImage(const uint8_t* data, size_t size, const std::string& what)
 }
 
 ImageData loadImage(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw std::runtime_error("cannot open image '" + path + "'");
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    Bytes bytes;
+    try {
+        bytes = Storage::readAllBytes(path);
+    } catch (const StorageError& e) {
+        // Missing, a folder in the file's place, unreadable: named with the reason.
+        throw std::runtime_error("cannot read image '" + path + "': " + e.reason());
+    }
     return decodeImage(bytes.data(), bytes.size(), path);
 }
 

@@ -2,7 +2,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
+#include <cstring>
 #include <cxxabi.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace rt {
 namespace {
@@ -67,13 +71,76 @@ void StderrSink::write(LogLevel level, std::string_view message) {
     std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(message.size()), message.data());
 }
 
-FileSink::FileSink(const std::string& path) : out_(path, std::ios::app) {}
+FileSink::FileSink(const std::string& path, Limits limits) : path_(path), limits_(limits) {
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        openError_ = std::strerror(EISDIR);
+        return;
+    }
+    out_ = std::fopen(path_.c_str(), "a");
+    if (!out_) {
+        openError_ = std::strerror(errno);
+        return;
+    }
+    if (::fstat(::fileno(out_), &st) == 0) size_ = static_cast<std::uintmax_t>(st.st_size);
+}
+
+FileSink::~FileSink() {
+    if (out_) std::fclose(out_);
+}
+
+bool FileSink::roomFor(std::uintmax_t bytes) {
+    if (budget_ >= bytes) {
+        budget_ -= bytes;
+        return true;
+    }
+    // Asked again once the last answer is used up; while the disk is short, every
+    // 256th line asks, so a full disk costs no system call per line.
+    if (budget_ == 0 && dropped_ % 256 != 0) {
+        ++dropped_;
+        return false;
+    }
+    std::string folder = path_.substr(0, path_.find_last_of('/') + 1);
+    struct statvfs fs {};
+    std::uintmax_t spare = 64u << 10;
+    if (::statvfs(folder.empty() ? "." : folder.c_str(), &fs) == 0) {
+        // Lines still in the stream's buffer are not on the disk yet; the reserve covers them.
+        std::uintmax_t free = static_cast<std::uintmax_t>(fs.f_bavail) * fs.f_frsize;
+        spare = free > limits_.reserveBytes ? std::min<std::uintmax_t>(free - limits_.reserveBytes, spare) : 0;
+    }
+    budget_ = spare;
+    if (budget_ < bytes) {
+        budget_ = 0;
+        ++dropped_;
+        return false;
+    }
+    dropped_ = 0;
+    budget_ -= bytes;
+    return true;
+}
+
+void FileSink::rotate() {
+    std::fclose(out_);
+    std::rename(path_.c_str(), previousPath(path_).c_str());
+    out_ = std::fopen(path_.c_str(), "a");
+    size_ = 0;
+}
+
 void FileSink::write(LogLevel level, std::string_view message) {
-    out_ << "[" << logLevelName(level) << "] " << message << '\n';
+    if (!out_) return;
+    const char* name = logLevelName(level);
+    const std::uintmax_t bytes = std::strlen(name) + 3 + message.size() + 1;
+    if (!roomFor(bytes)) return;
+    if (size_ > 0 && size_ + bytes > limits_.rotateBytes) {
+        rotate();
+        if (!out_) return;
+    }
+    std::fprintf(out_, "[%s] %.*s\n", name, static_cast<int>(message.size()), message.data());
+    size_ += bytes;
     // Information lines come every few frames: they reach the file with the
     // stream's buffer (at the latest when the sink closes); a warning or an
     // error is written out at once, with everything before it.
-    if (level != LogLevel::Info) out_.flush();
+    if (level != LogLevel::Info) std::fflush(out_);
 }
 
 LogCapture::LogCapture() {

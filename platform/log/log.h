@@ -1,6 +1,8 @@
 // One log facade for every layer: three levels, any number of sinks
 // (standard error, a file, a capture for tests).
 #pragma once
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -46,12 +48,38 @@ public:
     void write(LogLevel level, std::string_view message) override;
 };
 
+// Appends to a log file that stays bounded: past rotateBytes the file moves to
+// "<path>.1" (replacing the one before) and a new one starts, so the log takes at
+// most twice that. It never takes the space saves need: while the disk has less than
+// reserveBytes free, lines are dropped.
 class FileSink : public LogSink {
 public:
-    explicit FileSink(const std::string& path);
+    struct Limits {
+        std::uintmax_t rotateBytes = 1u << 20;
+        std::uintmax_t reserveBytes = 512u << 10;
+    };
+    explicit FileSink(const std::string& path) : FileSink(path, Limits{}) {}
+    FileSink(const std::string& path, Limits limits);
+    ~FileSink() override;
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
     void write(LogLevel level, std::string_view message) override;
+    // Why the file cannot be opened ("" when it is open), e.g. a folder in its place.
+    const std::string& openError() const { return openError_; }
+    // "<path>.1"
+    static std::string previousPath(const std::string& path) { return path + ".1"; }
+
 private:
-    std::ofstream out_;
+    bool roomFor(std::uintmax_t bytes);
+    void rotate();
+
+    std::string path_;
+    Limits limits_;
+    std::FILE* out_ = nullptr;
+    std::string openError_;
+    std::uintmax_t size_ = 0;    // of the current file
+    std::uintmax_t budget_ = 0;  // bytes that may go before free space is asked again
+    unsigned dropped_ = 0;
 };
 
 // Records every line while alive; the usual way tests compare exact texts.

@@ -41,13 +41,7 @@ std::string withDefines(const std::string& source, const std::string& defines) {
     return source.substr(0, line) + defines + source.substr(line);
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw std::runtime_error("cannot open shader file '" + path + "'");
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
+std::string readFile(const std::string& path) { return Assets::readText(path); }
 
 std::string trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t\r");
@@ -65,8 +59,8 @@ std::vector<std::string> words(const std::string& s) {
 
 struct Searcher {
     std::mutex mutex;
-    std::string folder = (rt::Assets::installedRoot().empty() ? std::string(JR_SOURCE_DIR) + "/assets"
-                                                              : rt::Assets::installedRoot()) + "/shaders";
+    std::string chosen;  // set by setSearchPath; else the asset root's "shaders"
+    std::string folder;
     bool indexed = false;
     std::unordered_map<std::string, std::string> paths;  // name or stem -> file
     std::unordered_map<std::string, std::shared_ptr<Shader>> loaded;
@@ -74,6 +68,16 @@ struct Searcher {
 Searcher& searcher() {
     static Searcher s;
     return s;
+}
+
+// Shaders come from the asset root like every other asset (JR_ASSET_DIR included):
+// a different root is a different set of shaders.
+void followRoot(Searcher& s) {
+    std::string folder = s.chosen.empty() ? Assets::root() + "/shaders" : s.chosen;
+    if (folder == s.folder) return;
+    s.folder = std::move(folder);
+    s.indexed = false;
+    s.loaded.clear();
 }
 
 void indexFolder(Searcher& s) {
@@ -395,6 +399,7 @@ std::shared_ptr<Shader> Shader::load(const std::string& path) { return parse(rea
 std::shared_ptr<Shader> Shader::tryFind(const std::string& name) {
     Searcher& s = searcher();
     std::lock_guard lock(s.mutex);
+    followRoot(s);
     if (auto it = s.loaded.find(name); it != s.loaded.end()) return it->second;
     if (!s.indexed) indexFolder(s);
     auto it = s.paths.find(name);
@@ -414,12 +419,16 @@ std::shared_ptr<Shader> Shader::find(const std::string& name) {
 void Shader::setSearchPath(const std::string& folder) {
     Searcher& s = searcher();
     std::lock_guard lock(s.mutex);
-    s.folder = folder;
-    s.indexed = false;
-    s.loaded.clear();
+    s.chosen = folder;
+    followRoot(s);
 }
 
-const std::string& Shader::searchPath() { return searcher().folder; }
+const std::string& Shader::searchPath() {
+    Searcher& s = searcher();
+    std::lock_guard lock(s.mutex);
+    followRoot(s);
+    return s.folder;
+}
 
 const ShaderPass& Shader::pass(int index) const {
     if (index < 0 || index >= passCount())

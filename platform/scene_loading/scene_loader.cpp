@@ -207,7 +207,9 @@ void SceneLoader::activate(AsyncOperation& op) {
             if (r) rt.deferActivation(*r);
         rt.endConstruction();
     } catch (const std::exception& e) {
-        Log::error(std::string("[SceneLoader::activate] Error: ") + e.what());
+        // A scene whose components failed to come up is not loaded: a content error of its file.
+        finish(op, op.file_ + ": " + e.what());
+        return;
     }
     if (Scene* s = sceneByHandle(handle)) notify(loaded_, *s, op.mode_);
     op.progress_ = 1;

@@ -88,10 +88,15 @@ void load(StoreState& s) {
     try {
         s.values = parseStore(text);
     } catch (const Damaged& e) {
-        const std::string kept = s.path + ".damaged";
-        std::error_code ec;
-        std::filesystem::rename(s.path, kept, ec);
-        std::string where = ec ? "; could not keep a copy: " + ec.message() : "; kept as '" + kept + "'";
+        // Every damaged copy is kept: a second damage must not overwrite the first.
+        std::string where;
+        try {
+            const std::string kept = Storage::keepDamagedCopy(s.path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+            Storage::remove(s.path);
+            where = "; kept as '" + kept + "'";
+        } catch (const StorageError& copyError) {
+            where = std::string("; could not keep a copy: ") + copyError.what();
+        }
         Log::error("[KeyValueStore] Error: damaged store file '" + s.path + "': " + e.what() + where);
     }
 }

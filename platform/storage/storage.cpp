@@ -22,7 +22,7 @@ namespace rt {
 
 StorageError::StorageError(std::string_view action, const std::string& path, std::string_view reason)
     : std::runtime_error("cannot " + std::string(action) + " '" + path + "': " + std::string(reason)),
-      path_(path) {}
+      path_(path), reason_(reason) {}
 
 namespace {
 
@@ -297,6 +297,20 @@ void reached(Storage::DurableStep step) {
     if (auto hook = gDurableStepHook.load()) hook(step);
 }
 } // namespace
+
+std::string Storage::keepDamagedCopy(const std::string& path, std::span<const std::uint8_t> bytes) {
+    for (int n = 1;; ++n) {
+        std::string copy = path + ".damaged" + (n == 1 ? "" : "." + std::to_string(n));
+        if (!exists(copy)) {
+            durableWrite(copy, bytes);
+            return copy;
+        }
+        if (isFile(copy)) {
+            Bytes held = readAllBytes(copy);
+            if (std::equal(held.begin(), held.end(), bytes.begin(), bytes.end())) return copy;
+        }
+    }
+}
 
 void Storage::setDurableStepHook(void (*hook)(DurableStep)) { gDurableStepHook = hook; }
 

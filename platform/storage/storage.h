@@ -29,8 +29,10 @@ public:
     // Message: "cannot <action> '<path>': <reason>".
     StorageError(std::string_view action, const std::string& path, std::string_view reason);
     const std::string& path() const { return path_; }
+    const std::string& reason() const { return reason_; }
 private:
     std::string path_;
+    std::string reason_;
 };
 
 using Bytes = std::vector<std::uint8_t>;
@@ -79,6 +81,10 @@ public:
     enum class DurableStep { Created, Written, Renamed };
     static void setDurableStepHook(void (*hook)(DurableStep));
     static void durableWriteText(const std::string& path, std::string_view text);
+    // Keeps a damaged file's bytes beside it under a name of its own ("<path>.damaged",
+    // then ".damaged.2", ...), never overwriting an earlier copy; the same bytes are
+    // kept once. Returns the copy's path.
+    static std::string keepDamagedCopy(const std::string& path, std::span<const std::uint8_t> bytes);
 
     // Removes temporaries left by interrupted durable writes of dead processes;
     // returns how many. A missing folder has none.

@@ -1,6 +1,7 @@
 #include "platform/ui/font.h"
 #include "platform/assets/assets.h"
 #include "platform/render/graphics.h"
+#include "platform/ui/font_file.h"
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -119,7 +120,16 @@ struct AtlasState {
 std::vector<unsigned char> readFontFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("font '" + path + "' cannot be opened (install fonts-dejavu-core and fonts-noto-core)");
-    return {std::istreambuf_iterator<char>(in), {}};
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw std::runtime_error("font '" + path + "' cannot be read: Is a directory");
+    std::vector<unsigned char> data{std::istreambuf_iterator<char>(in), {}};
+    // Checked before any rasteriser reads it: a damaged font is an error naming the file.
+    try {
+        checkFontFile(data);
+    } catch (const FontFileError& e) {
+        throw std::runtime_error("font '" + path + "' is damaged: " + e.what());
+    }
+    return data;
 }
 
 #if JR_TEXT_SHAPING
@@ -250,6 +260,7 @@ Font::Font(const std::string& path, int faceIndex) : impl_(std::make_unique<Impl
     Impl& m = *impl_;
     m.data = readFontFile(path);
     int offset = m.data.empty() ? -1 : stbtt_GetFontOffsetForIndex(m.data.data(), faceIndex);
+    m.data.resize(m.data.size() + kFontGuardBytes, 0);
     if (offset < 0 || !stbtt_InitFont(&m.info, m.data.data(), offset))
         throw std::runtime_error("font '" + path + "' is not a TrueType or OpenType font");
     stbtt_GetFontVMetrics(&m.info, &m.ascent, &m.descent, &m.lineGap);

@@ -34,9 +34,13 @@ TEST(GameExecutable, FailingFinalWriteStillShutsDownAndSaysWhatFailed) {
 }
 
 TEST(GameExecutable, BadOptionExitsWithOneLine) {
-    for (auto args : std::vector<std::vector<std::string>>{{"--frames", "x"}, {"--nope"}, {"--size", "12"}, {"--scene", "Nowhere"}}) {
+    for (auto args : std::vector<std::vector<std::string>>{
+             {"--frames", "x"}, {"--nope"}, {"--size", "12"}, {"--scene", "Nowhere"}, {"--frames", " +1"},
+             {"--seconds", "0x1p2"}, {"--seconds", "0"}, {"--lang", "zz"}, {"--lang", "en-US@x"}, {"--frames", "1\n2"},
+             {"--scene", "Game\nScene"}, {"--summary", "same.out", "--audio-out", "same.out"},
+             {"--screenshot", "a.png", "--no-render"}}) {
         auto r = runGame(args);
-        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.status, 2) << args[0];
         ASSERT_FALSE(r.stderrText.empty());
         EXPECT_EQ(r.stderrText.find('\n'), r.stderrText.size() - 1) << r.stderrText;
         EXPECT_EQ(r.stderrText.rfind("jelly-race: ", 0), 0u) << r.stderrText;

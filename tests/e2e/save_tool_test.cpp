@@ -1,3 +1,4 @@
+#include "framework/data/nrbf_string.h"
 #include "nrbf_fixtures.h"
 #include "run_game.h"
 #include <fstream>
@@ -52,8 +53,20 @@ TEST(SaveTool, DamagedFilesAndBadObjectsExitWithOneLine) {
     writeBytes(dir + "/truncated.dat", legacy);
     writeBytes(dir + "/DataSO_0.sdata", {0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00,
                                          0x00, 0x00, 0x00, 0x00, 0x06, 0x01, 0x00, 0x00, 0x00, 0x40, '{'});
+    auto wrapped = [&](const std::string& name, const std::string& text) {
+        writeBytes(dir + "/" + name, TolvarLib::NrbfString::wrap(text));
+    };
+    // Files the game would refuse: the tool reads them the game's way.
+    wrapped("DataSO_2.sdata", R"({"disableHaptic":0})");
+    wrapped("DataSO_3.sdata", R"({"level":0})");
+    wrapped("DataSO_4.sdata.backup", R"({"firstLaunchTime":1e20})");
+    wrapped("DataSO_5.sdata", R"({"level":2,"version":100001})");
     struct Case { std::vector<std::string> args; const char* message; };
     const Case cases[] = {
+        {{"show", dir + "/DataSO_2.sdata"}, "damaged save file: save text of the stored text: field 'disableHaptic'"},
+        {{"show", dir + "/DataSO_3.sdata"}, "field 'level': 0 is below the first level, 1"},
+        {{"show", dir + "/DataSO_4.sdata.backup"}, "field 'firstLaunchTime': "},
+        {{"show", dir + "/DataSO_5.sdata"}, "field 'version': 100001 is newer than this build's data version 100000"},
         {{"show", dir + "/truncated.dat"}, "truncated"},
         {{"show", dir + "/DataSO_0.sdata"}, "string length 64 exceeds"},
         {{"show", dir + "/missing.dat"}, "No such file"},

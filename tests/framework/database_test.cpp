@@ -443,7 +443,8 @@ TEST_F(DatabaseTest, DamagedNewestLoadsItsBackupAndEveryDamagedCopyIsKept) {
     EXPECT_TRUE(log.contains("[Database::loadGame] Total files are loaded: 1"));
 }
 
-// Numbers a field's type cannot hold are damage, not values to wrap or truncate.
+// Numbers a field's type cannot hold are damage, not values to wrap or truncate; so
+// are values no game writes (a level below 1, a version newer than the build's).
 TEST_F(DatabaseTest, OutOfRangeNumbersAreDamagedFields) {
     struct Case {
         const char* text;
@@ -456,8 +457,13 @@ TEST_F(DatabaseTest, OutOfRangeNumbersAreDamagedFields) {
         {R"({"level":3e9})", 3, "field 'level': 3000000000.0 is out of range"},
         {R"({"level":1e300})", 3, "field 'level': 1e+300 is out of range"},
         {R"({"level":2.5})", 3, "field 'level': expected an integer, found 2.5"},
-        {R"({"level":-2147483648})", -2147483648, ""},
+        {R"({"level":-2147483648})", 3, "field 'level': -2147483648 is below the first level, 1"},
+        {R"({"level":-1})", 3, "field 'level': -1 is below the first level, 1"},
+        {R"({"level":0})", 3, "field 'level': 0 is below the first level, 1"},
+        {R"({"level":1})", 1, ""},
         {R"({"level":2147483647})", 2147483647, ""},
+        {R"({"level":4,"version":100001})", 3, "field 'version': 100001 is newer than this build's data version 100000"},
+        {R"({"level":4,"version":100000})", 4, ""},
         {R"({"level":7.0})", 7, ""},
         {R"({"level":5,"firstLaunchTime":9223372036854775808})", 3, "field 'firstLaunchTime': 9223372036854775808 is out of range"},
     };
@@ -467,6 +473,7 @@ TEST_F(DatabaseTest, OutOfRangeNumbersAreDamagedFields) {
         log.clear();
         data = std::make_shared<DataSO>();
         data->level = 3;
+        data->version = 100000;
         storeText("DataSO_0.sdata", c.text);
         storeText("GameStateSO_1.sdata", "{}");  // one record loads, so nothing is reset
         startBoth();
@@ -510,7 +517,28 @@ TEST_F(DatabaseTest, StorageThatCannotSaveIsReportedOnceOnTheTerminal) {
         EXPECT_EQ(terminal.rfind("error: [Database::", 0), 0u) << terminal;
         EXPECT_GE(log.texts(LogLevel::Error).size(), 3u);  // the log file still has every failure
         EXPECT_EQ(data->level, 5);
+        // The run must not end as if the progress were kept.
+        EXPECT_EQ(SaveRunState::failure().rfind("could not save the progress: ", 0), 0u) << SaveRunState::failure();
+        EXPECT_NE(SaveRunState::failure().find(file("DataSO_0.sdata")), std::string::npos) << SaveRunState::failure();
     }
+    // A save that reaches the disk again clears it.
+    fs::remove_all(dir + "/savedata");
+    Database::instance()->saveGame();
+    EXPECT_EQ(SaveRunState::failure(), "");
+}
+
+// A newest file gone with its backup still there: the backup is the progress, and the
+// log says which file was used.
+TEST_F(DatabaseTest, MissingNewestFileLoadsItsBackup) {
+    storeText("DataSO_0.sdata.backup", R"({"level":4,"version":100000})");
+    storeText("GameStateSO_1.sdata", "{}");
+    startBoth();
+    EXPECT_EQ(data->level, 4);
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "[Database::loadGame] '" + file("DataSO_0.sdata") +
+                                                    "' is missing; loaded its backup '" + file("DataSO_0.sdata.backup") +
+                                                    "' instead"));
+    EXPECT_EQ(storedText("DataSO_0.sdata"), R"({"level":4,"version":100000})");  // put back in place
+    EXPECT_TRUE(log.contains("[Database::versionCheck] Version: '100000' Version(Major 3 Digits): '100'"));
 }
 
 TEST(DBMigrationManagerTest, MajorVersionIsTheSixDigitFormsLeadingThree) {

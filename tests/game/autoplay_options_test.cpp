@@ -7,10 +7,11 @@ TEST(AutoplayOptions, ParseWithTheRuntimesFullSet) {
     AutoplayOptions bot;
     auto o = parseOptions({"--headless", "--autoplay", "--bot-miss-rate", "1", "--levels", "3", "--frames", "120",
                            "--seconds", "2.5", "--fixed-step", "--data-dir", "D", "--size", "270x480", "--seed", "7",
-                           "--screenshot", "a.png", "--summary", "s.json", "--no-render", "--audio-out", "a.wav"},
+                           "--screenshot", "a.png", "--summary", "s.json", "--audio-out", "a.wav"},
                           bot.gameOptions());
     bot.check();
-    EXPECT_TRUE(o.headless && bot.autoplay && o.fixedStep && o.noRender);
+    EXPECT_TRUE(o.headless && bot.autoplay && o.fixedStep && !o.noRender);  // nothing to draw for a screenshot otherwise
+    EXPECT_TRUE(parseOptions({"--no-render"}).noRender);
     EXPECT_FLOAT_EQ(bot.botMissRate, 1.0f);
     EXPECT_EQ(*bot.levels, 3);
     EXPECT_EQ(*o.frames, 120);

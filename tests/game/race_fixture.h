@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/listener_helpers.h"
+#include "platform/render/shader.h"
 #include "framework/data/data_so.h"
 #include "game/jelly/elastic_mesh.h"
 #include "game/jelly/jelly_parameters_so.h"
@@ -180,10 +181,12 @@ protected:
     void SetUp() override {
         RaceWorld::SetUp();
         rt::Assets::setRoot(JR_SOURCE_DIR "/tests/game/fixtures");
+        rt::Shader::setSearchPath(JR_SOURCE_DIR "/assets/shaders");  // the fixtures draw with the game's shaders
     }
     void TearDown() override {
         RaceWorld::TearDown();
         rt::Assets::setRoot("");
+        rt::Shader::setSearchPath("");
     }
 
     struct Segment {

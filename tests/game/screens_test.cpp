@@ -5,6 +5,7 @@
 #include "null_runtime.h"
 #include "framework/core/dispatcher.h"
 #include "framework/core/listener_helpers.h"
+#include "platform/render/shader.h"
 #include "framework/data/data_so.h"
 #include "game/race/game_data.h"
 #include "game/shared/events.h"
@@ -419,10 +420,12 @@ protected:
         std::ofstream(dir / "scenes" / "build.json") << R"(["MainMenuScene", "GameScene"])";
         std::ofstream(dir / "scenes" / "GameScene.json") << R"({"objects": [{"template": "templates/ui/game_ui"}]})";
         rt::Assets::setRoot(dir.string());
+        rt::Shader::setSearchPath(JR_SOURCE_DIR "/assets/shaders");  // the copied screens draw with the game's shaders
     }
     void TearDown() override {
         ScreensTest::TearDown();
         rt::Assets::setRoot({});
+        rt::Shader::setSearchPath("");
         std::filesystem::remove_all(dir);
     }
     std::filesystem::path dir;

@@ -2,6 +2,7 @@
 #include "platform/device/android_bridge.h"
 #include "platform/device/device.h"
 #include "platform/device/social_client.h"
+#include "platform/log/log.h"
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
@@ -257,6 +258,30 @@ TEST_F(ClientTest, SocialClientInitialisesActivatesAndCoversTheGame) {
     std::vector<std::string> types;
     for (auto& line : lines("social.jsonl")) types.push_back(line["type"]);
     EXPECT_EQ(types, (std::vector<std::string>{"init", "activate_app", "game_hidden", "game_shown"}));
+}
+
+// Event logs are never worth a game: a file that cannot take lines says so once and
+// its events are dropped, and the clients go on.
+TEST_F(ClientTest, UnwritableEventLogIsReportedOnceAndDropsItsEvents) {
+    std::filesystem::create_directories(dir_ / "analytics.jsonl");  // a folder in the file's place
+    LogCapture log;
+    auto& a = AnalyticsClient::instance();
+    EXPECT_NO_THROW(a.initialize());
+    EXPECT_TRUE(a.isInitialized());
+    EXPECT_NO_THROW(a.addProgressionEvent(ProgressionStatus::Start, "Level_1"));
+    EXPECT_NO_THROW(a.addDesignEvent("Shop:Buy:Item_1"));
+    auto errors = log.texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("[JsonLinesSink::append] Error: cannot append to '" + (dir_ / "analytics.jsonl").string() + "'", 0), 0u)
+        << errors[0];
+
+    // Writable again: the next event is written, and a later failure is reported anew.
+    std::filesystem::remove(dir_ / "analytics.jsonl");
+    a.addDesignEvent("Shop:Buy:Item_2");
+    auto l = lines("analytics.jsonl");
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(l[0]["event"], "Shop:Buy:Item_2");
+    EXPECT_EQ(l[0]["seq"], 1);
 }
 
 } // namespace

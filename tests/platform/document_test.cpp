@@ -260,6 +260,14 @@ TEST_F(DocumentTest, DocumentErrorsNameFileAndPathAndBuildNothing) {
          "field 'objects': a template holds exactly one root object, found 2"},
         {"missing asset", R"({"objects": [{"components": [{"type": "DocProbe", "fields": {"_level": "data/levels/missing"}}]}]})",
          "field 'objects[0].components[0].DocProbe._level': " + level + ": no such file"},
+        {"asset that is a folder", R"({"objects": [{"components": [{"type": "DocProbe", "fields": {"_level": "data/folder"}}]}]})",
+         "field 'objects[0].components[0].DocProbe._level': " + shown("data/folder.json") + ": cannot be read: Is a directory"},
+        {"asset path climbing out", R"({"objects": [{"components": [{"type": "DocProbe", "fields": {"_level": "data/../../outside"}}]}]})",
+         "field 'objects[0].components[0].DocProbe._level': asset path 'data/../../outside.json' leads outside the asset folder " +
+             Assets::displayPath(Assets::root())},
+        {"absolute asset path", R"({"objects": [{"components": [{"type": "DocProbe", "fields": {"_level": "/etc/passwd"}}]}]})",
+         "field 'objects[0].components[0].DocProbe._level': asset path '/etc/passwd.json' leads outside the asset folder " +
+             Assets::displayPath(Assets::root())},
         {"record of the wrong type", R"({"objects": [{"components": [{"type": "DocProbe", "fields": {"_level": "data/other"}}]}]})",
          "field 'objects[0].components[0].DocProbe._level': 'data/other' is a DocOther, not a DocLevel"},
         {"duplicate id", R"({"objects": [{"id": "x", "children": [{"id": "x"}]}]})", "field 'objects[0].children[0].id': duplicate local id 'x'"},
@@ -270,6 +278,7 @@ TEST_F(DocumentTest, DocumentErrorsNameFileAndPathAndBuildNothing) {
              ": field 'objects[0].components[0].DocProbe._speed': expected a number, found boolean"},
     };
     write("templates/inner.json", R"({"objects": [{"components": [{"type": "DocProbe", "fields": {"_speed": true}}]}]})");
+    fs::create_directories(fs::path(root_) / "data/folder.json");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         write("templates/bad.json", c.text);

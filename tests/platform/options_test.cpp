@@ -60,11 +60,24 @@ TEST(Options, BadOptionsNameWhatWasWrong) {
         {{"--frames", "0"}, "--frames: 0 is out of range (1 to 1000000000)"},
         {{"--size", "540"}, "--size: '540' is not WIDTHxHEIGHT"},
         {{"--audio-out", ""}, "--audio-out: needs a file name"},
+        {{"--frames", " 10"}, "--frames: ' 10' is not a whole number"},
+        {{"--frames", "+10"}, "--frames: '+10' is not a whole number"},
+        {{"--frames", "0x10"}, "--frames: '0x10' is not a whole number"},
+        {{"--seconds", "0x1p3"}, "--seconds: '0x1p3' is not a number"},
+        {{"--seconds", " 2"}, "--seconds: ' 2' is not a number"},
+        {{"--seconds", "+2"}, "--seconds: '+2' is not a number"},
+        {{"--seconds", "inf"}, "--seconds: 'inf' is not a number"},
+        {{"--seconds", "0"}, "--seconds: must be more than 0"},
+        {{"--seconds", ".5e"}, "--seconds: '.5e' is not a number"},
+        {{"--frames", "1\n2"}, "--frames: '1\\n2' is not a whole number"},
+        {{"--bogus\nline"}, "unknown option '--bogus\\nline' (try --help)"},
+        {{"--summary", "out.wav", "--audio-out", "./out.wav"}, "--summary and --audio-out name the same file 'out.wav'"},
+        {{"--screenshot", "a.png", "--no-render"}, "--screenshot: nothing is drawn with --no-render"},
     };
     for (auto& c : cases) {
         try {
             parseOptions(c.args);
-            ADD_FAILURE() << "accepted " << c.args[0];
+            ADD_FAILURE() << "accepted " << c.args[0] << " " << (c.args.size() > 1 ? c.args[1] : "");
         } catch (const OptionError& e) {
             EXPECT_EQ(e.what(), c.message);
         }
@@ -75,7 +88,11 @@ TEST(Options, LanguageCodeOverridesTheLocale) {
     EXPECT_EQ(parseOptions({"--lang", "de-DE"}).lang, "de-DE");
     EXPECT_EQ(parseOptions({"--lang", "pt_BR.UTF-8"}).lang, "pt_BR.UTF-8");
     EXPECT_EQ(parseOptions({}).lang, "");
-    for (std::string bad : {"C", "x", "de-DEU1", ""}) {
+    for (std::string good : {"de", "pt-BR", "zh-Hant", "zh_TW", "zh-Hant-TW", "sr_Latn_RS", "es-419", "fil", "iw"})
+        EXPECT_EQ(parseOptions({"--lang", good}).lang, good);
+    EXPECT_FLOAT_EQ(*parseOptions({"--seconds", "1.5e1"}).seconds, 15.0f);
+    EXPECT_EQ(*parseOptions({"--frames", "007"}).frames, 7);
+    for (std::string bad : {"C", "x", "de-DEU1", "", "xx-YY-ZZ", "zz", "de-", "en-US@x", "en--US", "-en", "de-DE-x"}) {
         try {
             parseOptions({"--lang", bad});
             ADD_FAILURE() << "accepted " << bad;

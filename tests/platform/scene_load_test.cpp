@@ -33,10 +33,16 @@ struct SlReloader : Component {
     bool done = false;
 };
 
+// A component whose set-up fails, as one whose file cannot be written would.
+struct SlFailingAwake : Component {
+    void awake() override { throw std::runtime_error("cannot append to 'events.jsonl': No space left on device"); }
+};
+
 } // namespace
 
 RT_REGISTER_COMPONENT(SlProbe)
 RT_REGISTER_COMPONENT(SlReloader)
+RT_REGISTER_COMPONENT(SlFailingAwake)
 
 namespace {
 
@@ -220,6 +226,28 @@ TEST_F(SceneLoadTest, BrokenSceneFailsCleanly) {
         EXPECT_THROW(loader().loadScene(c.scene), DocumentError);
         EXPECT_EQ(loader().sceneCount(), 1);
     }
+}
+
+// A scene whose components fail while it comes up is a failed load naming its file,
+// never a half-built scene reported loaded.
+TEST_F(SceneLoadTest, SceneWhoseConstructionFailsIsAFailedLoad) {
+    write("scenes/FailingAwake.json", R"({"objects": [
+        {"name": "A", "components": [{"type": "SlProbe", "fields": {"_label": "a"}}]},
+        {"name": "F", "components": [{"type": "SlFailingAwake"}]}]})");
+    rt().tick();
+    int loadedNotices = 0;
+    loader().addSceneLoaded([&](Scene&, LoadMode) { ++loadedNotices; });
+    std::vector<std::string> failures;
+    loader().addFailed([&](const std::string& error) { failures.push_back(error); });
+    auto op = loader().loadSceneAsync("FailingAwake");
+    for (int i = 0; i < 3; ++i) rt().tick();
+    ASSERT_TRUE(op->isDone());
+    EXPECT_TRUE(op->failed());
+    const std::string file = Assets::displayPath(Assets::resolve("scenes/FailingAwake.json"));
+    EXPECT_EQ(op->error(), file + ": cannot append to 'events.jsonl': No space left on device");
+    EXPECT_EQ(failures, std::vector<std::string>{op->error()});
+    EXPECT_EQ(loadedNotices, 0);
+    EXPECT_LT(op->progress(), 1.0f);
 }
 
 } // namespace

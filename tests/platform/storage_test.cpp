@@ -250,9 +250,12 @@ TEST_F(StorageTest, KeyValueTypesDeletionAndClearing) {
     EXPECT_EQ(Storage::readAllText(at("prefs.json")), "{}\n");
 }
 
+// Every damaged copy is kept under a name of its own: a later damage never overwrites an earlier one.
 TEST_F(StorageTest, DamagedStoreIsLoggedKeptAsideAndStartsEmpty) {
     const std::vector<std::string> damaged = {"{\"level\": 3", "[1, 2]", "{\"a\": true}", "{\"a\": 99999999999}", ""};
-    for (const auto& content : damaged) {
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        const std::string& content = damaged[i];
+        const std::string copy = at("prefs.json.damaged") + (i == 0 ? "" : "." + std::to_string(i + 1));
         SCOPED_TRACE(content);
         Storage::writeAllText(at("prefs.json"), content);
         KeyValueStore::reload();
@@ -262,10 +265,11 @@ TEST_F(StorageTest, DamagedStoreIsLoggedKeptAsideAndStartsEmpty) {
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0].rfind("[KeyValueStore] Error: damaged store file '" + at("prefs.json") + "': ", 0), 0u)
             << errors[0];
-        EXPECT_NE(errors[0].find("kept as '" + at("prefs.json.damaged") + "'"), std::string::npos);
-        EXPECT_EQ(Storage::readAllText(at("prefs.json.damaged")), content);
+        EXPECT_NE(errors[0].find("kept as '" + copy + "'"), std::string::npos) << errors[0];
         EXPECT_FALSE(Storage::exists(at("prefs.json")));
     }
+    for (size_t i = 0; i < damaged.size(); ++i)
+        EXPECT_EQ(Storage::readAllText(at("prefs.json.damaged") + (i == 0 ? "" : "." + std::to_string(i + 1))), damaged[i]);
     KeyValueStore::setInt("level", 2);
     KeyValueStore::save();
     KeyValueStore::reload();
@@ -282,6 +286,49 @@ TEST(LogFile, WarningReachesTheFileWithEverythingBefore) {
     std::ifstream in(path);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "[info] [A::b] first\n[warning] [A::b] second\n");
+}
+
+} // namespace
+
+namespace {
+
+// The log file stays bounded: past its size it moves to "<file>.1" and starts again,
+// so at most two files of about that size are ever kept.
+TEST(LogFile, RotatesKeepingOneOldFile) {
+    const std::string dir = jrtest::makeTempDir("logrotate");
+    const std::string path = dir + "/game.log";
+    {
+        rt::FileSink sink(path, {.rotateBytes = 1000, .reserveBytes = 0});
+        for (int i = 0; i < 100; ++i) sink.write(rt::LogLevel::Info, "[A::b] line " + std::to_string(i) + std::string(40, '.'));
+    }
+    auto text = [](const std::string& p) {
+        std::ifstream in(p);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string current = text(path), previous = text(rt::FileSink::previousPath(path));
+    EXPECT_LE(current.size(), 1000u);
+    EXPECT_GT(previous.size(), 900u);
+    EXPECT_LE(previous.size(), 1000u);
+    EXPECT_NE(current.find("line 99."), std::string::npos);
+    EXPECT_EQ(previous.find("line 0."), std::string::npos);  // older files are gone
+    size_t files = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file();
+    EXPECT_EQ(files, 2u);
+}
+
+// A disk with less room than saves need gets no log lines; a log that is a folder says why.
+TEST(LogFile, NeverTakesTheReserveAndReportsAFolder) {
+    const std::string dir = jrtest::makeTempDir("logreserve");
+    {
+        rt::FileSink sink(dir + "/game.log", {.rotateBytes = 1u << 20, .reserveBytes = ~std::uintmax_t(0) / 2});
+        for (int i = 0; i < 1000; ++i) sink.write(rt::LogLevel::Error, "[A::b] dropped");
+        EXPECT_EQ(sink.openError(), "");
+    }
+    EXPECT_EQ(std::filesystem::file_size(dir + "/game.log"), 0u);
+    std::filesystem::create_directory(dir + "/folder.log");
+    rt::FileSink folder(dir + "/folder.log");
+    EXPECT_EQ(folder.openError(), "Is a directory");
+    folder.write(rt::LogLevel::Error, "[A::b] nowhere");
 }
 
 } // namespace

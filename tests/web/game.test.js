@@ -142,6 +142,41 @@ test('a damaged save in IndexedDB still lets the game start, and is kept aside',
   await page.close();
 });
 
+// Storage full: the refused save is said once (console and page), and once the browser
+// takes writes again the progress is kept and the notice goes.
+test('a save the browser refuses is reported once, and saving resumes when it can', async () => {
+  const full = await env.browser.createBrowserContext();
+  const page = await h.phonePage(env, full);
+  const cdp = await page.createCDPSession();
+  const origin = new URL(env.url()).origin;
+  await cdp.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1 });
+  await page.goto(env.url());
+  await h.waitForFirstFrame(page);
+  await page.waitForFunction(() => document.getElementById('notice').style.display === 'block', { timeout: 20000 });
+  assert.match(await page.$eval('#notice', (n) => n.textContent), /not being kept/);
+  await pause(2000);  // the first launch's later saves fail too
+  const refused = page.messages.filter((m) => /cannot save the data folder/.test(m));
+  assert.equal(refused.length, 1, `one report while saving fails:\n${page.messages.join('\n')}`);
+  assert.equal(page.messages.filter((m) => /QuotaExceeded/.test(m)).length, 1, page.messages.join('\n'));
+
+  await cdp.send('Storage.overrideQuotaForOrigin', { origin });
+  await page.reload();
+  await h.waitForFirstFrame(page);
+  await pause(2000);
+  const files = await page.evaluate(() => new Promise((resolve) => {
+    const open = indexedDB.open('/data');
+    open.onsuccess = () => {
+      const db = open.result;
+      const keys = db.transaction(db.objectStoreNames[0]).objectStore(db.objectStoreNames[0]).getAllKeys();
+      keys.onsuccess = () => resolve(keys.result.map(String));
+    };
+  }));
+  assert.ok(files.some((f) => f.endsWith('/savedata/DataSO_0.sdata')), `progress is stored again: ${files}`);
+  assert.notEqual(await page.$eval('#notice', (n) => n.style.display), 'block');
+  await page.close();
+  await full.close();
+});
+
 test('a browser without WebGL 2 gets a message, not a blank page', async () => {
   const page = await h.phonePage(env);
   await page.evaluateOnNewDocument(() => {

@@ -1,0 +1,28 @@
+// The check a font file passes before its bytes reach the rasteriser, which trusts
+// every offset and count a file holds: a damaged font (a header overwritten, a
+// file cut short) must be a clear error naming the file, never a wild read.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+namespace rt {
+
+class FontFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws FontFileError saying what is wrong: the sfnt header and table directory,
+// every table inside the file, the tables the rasteriser reads (head, hhea, hmtx,
+// maxp, loca, glyf, the character map it picks, pair kerning classes), every
+// glyph's place in glyf, and composite glyphs (no cycles, bounded depth).
+void checkFontFile(std::span<const std::uint8_t> bytes);
+
+// Zero bytes kept after a checked font's data: the reads the check leaves to the
+// rasteriser are reached through 16-bit offsets and counts from places it checked,
+// so they end within this margin and read zeros instead of other memory.
+inline constexpr std::size_t kFontGuardBytes = std::size_t(1) << 20;
+
+} // namespace rt
