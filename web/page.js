@@ -30,6 +30,8 @@
 
   window.Module = {
     arguments: options.args,
+    // The prefix of the runtime's messages on the console.
+    appName: 'jelly-race',
     canvas: document.getElementById('canvas'),
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
@@ -43,6 +45,10 @@
     },
     onStorageMissing: function () {
       note('The browser refused its storage: your progress will not be saved.');
+    },
+    onSummary: function (text) {
+      window.jellyRaceSummary = JSON.parse(text);
+      console.log('jelly-race summary: ' + JSON.stringify(window.jellyRaceSummary));
     },
     onRunEnded: function (status, error) {
       window.jellyRaceExitStatus = status;

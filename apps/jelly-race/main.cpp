@@ -5,6 +5,7 @@
 #include "framework/localization/localization.h"
 #include "framework/scenes/scene_names.h"
 #include "game/autoplay/autoplay_bot.h"
+#include "game/autoplay/autoplay_options.h"
 #include "platform/app/application.h"
 #include "platform/scene_loading/scene_loader.h"
 #include <memory>
@@ -17,12 +18,25 @@
 int main(int argc, char** argv) {
     // Static: in the browser the frames run after main has returned.
     static std::unique_ptr<AutoplayBot> bot;
+    static AutoplayOptions autoplay;
 #if JR_DEV_OVERLAY
     std::unique_ptr<rt::DevOverlay> overlay;
 #endif
     rt::GameHooks hooks;
+    hooks.name = "jelly-race";
+    hooks.title = "Jelly Race";
+    hooks.options = autoplay.gameOptions();
+    hooks.checkOptions = [](rt::AppOptions& options) {
+        autoplay.check();
+#ifdef __EMSCRIPTEN__
+        // The page shows the summary of a run that ends by itself.
+        if (autoplay.levels && options.summary.empty()) options.summary = "/tmp/jelly-race-summary.json";
+#else
+        (void)options;
+#endif
+    };
     hooks.start = [&](const rt::AppOptions& options) {
-        if (options.autoplay) bot = std::make_unique<AutoplayBot>(options.botMissRate, options.levels);
+        if (autoplay.autoplay) bot = std::make_unique<AutoplayBot>(autoplay.botMissRate, autoplay.levels);
 #if JR_DEV_OVERLAY
         // The desktop's tuning overlay (F1); headless runs have no keyboard to open it.
         if (auto* sdl = dynamic_cast<rt::SdlBackend*>(rt::currentBackend()); sdl && !sdl->headless()) {

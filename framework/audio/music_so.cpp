@@ -38,9 +38,14 @@ public:
     rt::Ref<rt::AudioSource> source;
     bool fadingIn = true;
     float target = 0;
+    bool ended = false;
     void update() override {
-        if (stillFading(source.get(), fadingIn, target)) return;
+        if (ended || stillFading(source.get(), fadingIn, target)) return;
         logFadeDone(source.get(), fadingIn);
+        end();
+    }
+    void end() {
+        ended = true;
         rt::destroy(*this);
     }
 };
@@ -101,6 +106,15 @@ void MusicSO::fadeIn(float duration, rt::AudioSource* source, std::function<void
                          [ref](float v) { if (ref) ref->setVolume(v); }, _volume, duration)
         .setEase(rt::Ease::InExpo)
         .onComplete([onComplete] { if (onComplete) onComplete(); });
+}
+
+void MusicSO::stopFade(rt::AudioSource* source) {
+    if (!source) return;
+    rt::Tween::killAll(*source);
+    // Nothing will move the volume now: a monitor left waiting would log every frame.
+    if (Dispatcher* d = SingletonDontDestroy<Dispatcher>::instance())
+        for (MusicFadeMonitor* m : d->gameObject().getComponents<MusicFadeMonitor>())
+            if (!m->ended && m->source.get() == source) m->end();
 }
 
 void MusicSO::fadeOut(float duration, rt::AudioSource* source, std::function<void()> onComplete) {

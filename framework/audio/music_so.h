@@ -26,6 +26,9 @@ public:
     void resume(rt::AudioSource* source);
     void fadeIn(float duration, rt::AudioSource* source, std::function<void()> onComplete = {});
     void fadeOut(float duration, rt::AudioSource* source, std::function<void()> onComplete = {});
+    // Stops any fade on the source where it stands: its volume tween and the
+    // fades' monitors (which would otherwise wait for a volume that never comes).
+    static void stopFade(rt::AudioSource* source);
     // Loads the clip when it is not set. A missing or damaged file logs one line and leaves it empty.
     void cache();
     const std::shared_ptr<rt::AudioClip>& music() const { return _music; }

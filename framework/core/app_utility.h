@@ -16,7 +16,8 @@ public:
 
     // 1500 -> "1.5K", 2000 -> "2K", 999 -> "999", -2500 -> "-2.5K"; "$" first with showCurrency.
     static std::string AbbreviateNumber(float number, bool showCurrency);
-    // Whole values in plain form, others with one decimal and thousands separators.
+    // Whole values in plain form, others with one decimal and the device
+    // culture's separators: 1234.5 is "1,234.5" in en-US and "1.234,5" in de-DE.
     static std::string RoundTheNumber(double value);
 
     // first: (maxAd - currentAd) / maxAd * cost, or cost itself when maxAd is 0;

@@ -59,17 +59,14 @@ std::string TimeBasedActionManager::Job::GetKey() const {
 }
 
 void TimeBasedActionManager::awake() {
-    _faulty.assign(jobs.size(), false);
-    for (size_t i = 0; i < jobs.size(); ++i) {
-        const Job& job = jobs[i];
-        const bool levelCondition = isLevelBased(job.condition) || isOneTime(job.condition, Condition::OneTimeConditions::MIN_LEVEL);
-        std::string fault;
-        if (levelCondition && job.minLevel < 1) fault = "minLevel " + std::to_string(job.minLevel) + " is below 1";
-        else if (job.levelInterval < 0) fault = "levelInterval " + std::to_string(job.levelInterval) + " is negative";
-        if (fault.empty()) continue;
-        _faulty[i] = true;
-        rt::Log::error("[TimeBasedActionManager::awake] job '" + job.jobKey + "' is left out: " + fault);
-    }
+    if (dataSo && !progress())
+        rt::Log::error("[TimeBasedActionManager::awake] dataSo '" + dataSo->assetPath() + "' is a " + rt::detail::typeName(typeid(*dataSo)) +
+                       ", not the player's progress: every job reads level 0");
+}
+
+int TimeBasedActionManager::level() const {
+    const IPlayerProgress* p = progress();
+    return p ? p->progressLevel() : 0;
 }
 
 void TimeBasedActionManager::onEnable() {
@@ -83,7 +80,7 @@ void TimeBasedActionManager::onDisable() {
 void TimeBasedActionManager::checkJobs(rt::Object*, const Event<JobScene>& eventData) {
     for (size_t i = 0; i < jobs.size(); ++i) {
         Job& job = jobs[i];
-        if (job.jobScene != eventData.data() || (i < _faulty.size() && _faulty[i])) continue;
+        if (job.jobScene != eventData.data()) continue;
         const Condition& c = job.condition;
         bool due = false;
         if (c.conditionType == Condition::Type::NONE)
@@ -132,7 +129,8 @@ bool TimeBasedActionManager::checkMinLevelForOneTime(const Job& job) const {
 
 bool TimeBasedActionManager::checkPlayTimeOneTime(const Job& job) const {
     if (rt::KeyValueStore::getInt(job.GetKey()) == 1) return false;
-    const long long since = dataSo ? dataSo->initialPlayTime : 0;
+    const IPlayerProgress* p = progress();
+    const long long since = p ? p->runStartTime() : 0;
     return job.minPlayTime <= static_cast<float>(Utility::Utils::getMinutesFrom(since));
 }
 

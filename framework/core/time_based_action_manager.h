@@ -6,7 +6,8 @@
 // condition names) when it starts running, so it survives relaunches.
 #pragma once
 #include "framework/core/event.h"
-#include "framework/data/data_so.h"
+#include "framework/core/player_progress.h"
+#include "platform/assets/asset_record.h"
 #include "platform/scene/component.h"
 #include <deque>
 #include <functional>
@@ -67,14 +68,15 @@ public:
                connectionNeeds, expend)
     };
 
-    // Reports and leaves out jobs whose level numbers cannot work.
+    // Reports a progress record that does not supply the player's progress.
     void awake() override;
     void onEnable() override;
     void onDisable() override;
     void checkJobs(rt::Object* sender, const Event<JobScene>& eventData);
 
-    // Designer data, for set-up in code.
-    void setDataSo(std::shared_ptr<DataSO> data) { dataSo = std::move(data); }
+    // Designer data, for set-up in code. The record is the player's progress
+    // (any record that supplies IPlayerProgress); only its level and run start are read.
+    void setDataSo(std::shared_ptr<rt::AssetRecord> data) { dataSo = std::move(data); }
     std::vector<Job>& jobList() { return jobs; }
     const std::deque<Job*>& pending() const { return pendingJobs; }
 
@@ -92,13 +94,13 @@ private:
     bool checkMinLevelForOneTime(const Job& job) const;
     bool checkPlayTimeOneTime(const Job& job) const;
     bool checkIntervalCondition(const Job& job) const;
-    int level() const { return dataSo ? dataSo->level : 0; }
+    const IPlayerProgress* progress() const { return dynamic_cast<const IPlayerProgress*>(dataSo.get()); }
+    int level() const;
 
     // Entries point into `jobs`, which does not change while jobs are checked.
     std::deque<Job*> pendingJobs;
-    std::shared_ptr<DataSO> dataSo;
+    std::shared_ptr<rt::AssetRecord> dataSo;
     std::vector<Job> jobs;
-    std::vector<bool> _faulty;
 };
 
 } // namespace TolvarLib

@@ -1,10 +1,11 @@
 // The player's progress, shared by every component that names it. The field
 // order is the order of the stored JSON text.
 #pragma once
+#include "framework/core/player_progress.h"
 #include "framework/data/base_scriptable_object.h"
 #include <cstdint>
 
-class DataSO : public TolvarLib::BaseScriptableObject {
+class DataSO : public TolvarLib::BaseScriptableObject, public TolvarLib::IPlayerProgress {
 public:
     // Reset values; the version is the build's data version and stays.
     void reset() override;
@@ -17,6 +18,9 @@ public:
     bool disableAds = false;
     bool disableHaptic = false;
     bool sound = false;
+
+    int progressLevel() const override { return level; }
+    std::int64_t runStartTime() const override { return initialPlayTime; }
 
     FIELDS(level, money, version, firstLaunchTime, initialPlayTime, disableAds, disableHaptic, sound)
 };

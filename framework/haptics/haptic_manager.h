@@ -6,6 +6,7 @@
 #include "framework/core/singleton.h"
 #include "framework/data/data_so.h"
 #include "framework/haptics/haptic_types.h"
+#include "platform/ui/sprite.h"
 #include <map>
 #include <memory>
 #include <string>
@@ -31,14 +32,22 @@ public:
     const std::vector<HapticFeedbackData>& lastFeedbacks() const { return _lastFeedbacks; }
 
     void awake() override;
+    // With _debug on, the feedbacks still under way are drawn as squares over
+    // the screen (HapticFeedbackData::debug), in _debugTexture when it is set;
+    // with _debug off nothing is drawn.
+    void lateUpdate() override;
+    void onDestroy() override;
 
     bool _isActive = true;
     bool _debug = false;
+    std::shared_ptr<rt::Sprite> _debugTexture;  // a sprite asset: the toolkit draws sprites
     std::shared_ptr<DataSO> _dataSO;
-    FIELDS(_isActive, _debug, _dataSO)
+    FIELDS(_isActive, _debug, _debugTexture, _dataSO)
 
 private:
+    void drawDebug(const std::vector<HapticFeedbackData::DebugSquare>& squares);
     std::vector<HapticFeedbackData> _lastFeedbacks;
+    rt::Ref<rt::GameObject> _debugCanvas;
 };
 
 } // namespace TolvarLib

@@ -1,7 +1,13 @@
 // The feedback vocabulary and the Android numbers it maps to.
 #pragma once
 #include "platform/math/color.h"
+#include "platform/ui/rect.h"
+#include <memory>
 #include <string>
+
+namespace rt {
+class Sprite;
+}
 
 namespace TolvarLib {
 
@@ -26,6 +32,16 @@ class HapticFeedbackData {
 public:
     explicit HapticFeedbackData(HapticFeedbackType type);
     bool isComplete() const;
+
+    // One square of the debug overlay: screen pixels from the top-left corner.
+    struct DebugSquare {
+        rt::Rect rect;
+        std::shared_ptr<rt::Sprite> texture;  // null: a plain square
+        rt::Color color;
+    };
+    // The record as the index-th square from the left, 100 pixels wide at its
+    // start and shrinking to its centre over its lifetime, tinted with its colour.
+    DebugSquare debug(int index, std::shared_ptr<rt::Sprite> debugTexture) const;
 
     HapticFeedbackType type;
     float startTime;

@@ -26,7 +26,7 @@ IFactory* FactoryProducer::getFactory(FactoryType type) {
         _cacheDict[type] = found;
         return found;
     }
-    throw FactoryError("[FactoryProducer::getFactory] Type: " + std::string(rt::EnumNames<FactoryType>::names().at(static_cast<size_t>(type))) +
+    throw FactoryError("[FactoryProducer::getFactory] Type: " + enumKeyName(type) +
                        " cannot be found!");
 }
 

@@ -21,6 +21,15 @@ public:
     virtual void releaseEntity(rt::GameObject* entity) = 0;
 };
 
+// An enumeration key as designers write it ("GrassImpact"), or its number when
+// the enumeration declares no name for it.
+template <class E>
+std::string enumKeyName(E value) {
+    const auto& names = rt::EnumNames<E>::names();
+    const auto index = static_cast<size_t>(value);
+    return index < names.size() ? std::string(names[index]) : std::to_string(static_cast<long long>(value));
+}
+
 // A configuration fault of a factory; the message names it.
 class FactoryError : public std::runtime_error {
 public:
@@ -72,7 +81,7 @@ protected:
     std::shared_ptr<rt::Template> getFromDictionary(TKey type) const {
         auto it = prefabDictionary.find(type);
         if (it == prefabDictionary.end())
-            throw FactoryError("Factory does not have prefab coupled with enum: " + std::to_string(static_cast<int>(type)));
+            throw FactoryError("Factory does not have prefab coupled with enum: " + enumKeyName(type));
         return it->second;
     }
 };

@@ -31,10 +31,7 @@ rt::GameObject* VFXFactory::instantiatePrefab(VFXType type) {
         if (!_container) _container = &rt::GameObject::create(CONTAINER_NAME);
         return &rt::instantiate(*e.prefab, &_container->transform());
     }
-    auto index = static_cast<size_t>(type);
-    const auto& names = rt::EnumNames<VFXType>::names();
-    std::string name = index < names.size() ? std::string(names[index]) : std::to_string(static_cast<int>(type));
-    throw FactoryError("[VFXFactory::instantiatePrefab] Type: " + name + " prefab cannot be found!");
+    throw FactoryError("[VFXFactory::instantiatePrefab] Type: " + enumKeyName(type) + " prefab cannot be found!");
 }
 
 } // namespace TolvarLib

@@ -1,10 +1,12 @@
 #include "framework/vfx/visual_effect_so.h"
+#include "framework/pool/object_pool.h"
 #include "framework/vfx/factory.h"
 #include "framework/vfx/vfx_component.h"
 #include "platform/assets/type_registry.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/graphics.h"
+#include "platform/runtime/runtime.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 
@@ -31,23 +33,22 @@ T* findInTree(rt::GameObject& object) {
     return nullptr;
 }
 
-// A template is not an object yet: its effect kind is the _entityType its
-// document gives the effect component (on the root or a child), or -1.
-int entityTypeOf(const rt::Json& object) {
-    if (auto it = object.find("components"); it != object.end() && it->is_array())
-        for (const rt::Json& c : *it) {
-            auto f = c.find("fields");
-            if (f == c.end() || !f->contains("_entityType")) continue;
-            const rt::Json& v = (*f)["_entityType"];
-            if (v.is_number_integer()) return v.get<int>();
-            const auto& names = rt::EnumNames<VFXType>::names();
-            for (size_t i = 0; v.is_string() && i < names.size(); ++i)
-                if (names[i] == v.get<std::string>()) return static_cast<int>(i);
-        }
-    if (auto it = object.find("children"); it != object.end() && it->is_array())
-        for (const rt::Json& child : *it)
-            if (int t = entityTypeOf(child); t >= 0) return t;
-    return -1;
+// A template is a document until it is built: its effect kind is what the
+// IPooledObject of a copy answers. The copy is built under an inactive holder,
+// so none of its components wake, and is gone at once. -1 when there is none.
+int entityTypeOf(const rt::Template& effect) {
+    rt::GameObject& holder = rt::GameObject::create("__VFXKindProbe");
+    holder.setActive(false);
+    int kind = -1;
+    try {
+        if (IPooledObject* pooled = findPooledObject(rt::instantiate(effect, &holder.transform())))
+            kind = pooled->entityType();
+    } catch (...) {
+        rt::destroyImmediate(holder);
+        throw;
+    }
+    rt::destroyImmediate(holder);
+    return kind;
 }
 
 } // namespace
@@ -56,7 +57,9 @@ void SOVisualEffect::playAll(const std::function<rt::Vector2(rt::GameObject&)>& 
     _VFXFactory = FactoryProducer::factory(_factoryType);
     for (const auto& effect : statusEffects) {
         if (!effect) continue;
-        int entityType = entityTypeOf(effect->root());
+        auto known = _entityTypes.find(effect);
+        if (known == _entityTypes.end()) known = _entityTypes.emplace(effect, entityTypeOf(*effect)).first;
+        const int entityType = known->second;
         if (entityType < 0) {
             rt::Log::error("[SOVisualEffect::selfPlay] VFX does not have VFXComponent! Add one.");
             continue;

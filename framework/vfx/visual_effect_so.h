@@ -7,6 +7,7 @@
 #include "platform/assets/document.h"
 #include "platform/math/vector.h"
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ public:
 protected:
     void playAll(const std::function<rt::Vector2(rt::GameObject&)>& anchor, const Callback& callback);
     IFactory* _VFXFactory = nullptr;
+
+private:
+    // Each template's effect kind, found once: templates do not change.
+    std::map<std::shared_ptr<rt::Template>, int> _entityTypes;
 };
 
 class TextVisualEffectSO : public SOVisualEffect {

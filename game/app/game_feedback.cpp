@@ -8,7 +8,6 @@
 #include "game/race/player.h"
 #include "platform/assets/type_registry.h"
 #include "platform/audio/audio_source.h"
-#include "platform/tween/tween.h"
 #include <cmath>
 #include <set>
 
@@ -117,7 +116,7 @@ void GameFeedback::switchMusic(const std::shared_ptr<MusicSO>& music) {
     if (!source || music == _current) return;
     std::shared_ptr<MusicSO> previous = _current;
     _current = music;
-    rt::Tween::killAll(*source);  // a fade still running belongs to an earlier switch
+    MusicSO::stopFade(source);  // a fade still running belongs to an earlier switch
     rt::Ref<GameFeedback> self(this);
     auto startNext = [self, source = rt::Ref<rt::AudioSource>(source)] {
         if (!self || !source || !self->_current || !self->soundOn()) return;

@@ -76,15 +76,15 @@ void Player::update() {
     if (levelStarting()) return;
     JellyRacer* racer = _jellyRacer.get();
     if (!racer) return;
-    // A press the interface took (a button) does not steer the jelly.
-    bool free = !rt::Input::pointerConsumed();
-    if (rt::Input::getMouseButtonDown(0) && free) {
+    // Every press steers, a press on a shape button too: a drag that starts on
+    // a button morphs the jelly, and any finger down ends the not-changing bonus.
+    if (rt::Input::getMouseButtonDown(0)) {
         _lastMousePosition = rt::Input::mousePosition();
         racer->setChangingState(true);
     } else if (rt::Input::getMouseButtonUp(0)) {
         racer->setChangingState(false);
     }
-    if (rt::Input::getMouseButton(0) && free) {
+    if (rt::Input::getMouseButton(0)) {
         rt::Vector3 position = rt::Input::mousePosition();
         float width = static_cast<float>(rt::Input::screenWidth());
         setState(_currentStateIndex + (position.x - _lastMousePosition.x) * _changeStateMouseMoveFactor / width);

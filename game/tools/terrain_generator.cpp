@@ -3,6 +3,7 @@
 #include "platform/assets/assets.h"
 #include "platform/assets/type_registry.h"
 #include "platform/gl/image_io.h"
+#include "platform/log/log.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/collision_mesh.h"
 #include "platform/scene/game_object.h"
@@ -38,7 +39,8 @@ std::shared_ptr<rt::Texture2D> loadHeightmap(const std::string& file) {
     }
     auto map = rt::Texture2D::fromRGBA8(image.width, image.height, image.rgba.data());
     map->name = file;
-    if (!greyscale(*map)) throw rt::DocumentError(file + ": a height map must be greyscale (red, green and blue equal)");
+    // The height is the red channel; a tinted map still works but was likely not meant.
+    if (!greyscale(*map)) rt::Log::warning("[TerrainGenerator] " + file + ": the height map is not greyscale; its red channel is the height");
     return map;
 }
 
@@ -97,9 +99,6 @@ void TerrainGenerator::generateMesh() {
     if (_xTileCount < 1 || _yTileCount < 1)
         throw std::invalid_argument("[TerrainGenerator::generateMesh] the tile counts must be at least 1, found " +
                                     std::to_string(_xTileCount) + " x " + std::to_string(_yTileCount));
-    if (_heightmap && !greyscale(*_heightmap))
-        throw std::invalid_argument("[TerrainGenerator::generateMesh] the height map '" + _heightmap->name +
-                                    "' is not greyscale");
     readHeightmapSize();
     _xTileSize = float(_mapWidth) / float(_xTileCount);
     _yTileSize = float(_mapHeight) / float(_yTileCount);

@@ -25,8 +25,8 @@ public:
     // Running game: take the stored mesh and refresh the collision shape;
     // design time: work on a clone of the shown mesh.
     void initializeMeshOperation();
-    // Generates the grid from the height map. Throws std::invalid_argument for a
-    // tile count below 1 and for a height map that is not greyscale.
+    // Generates the grid from the height map's red channel. Throws
+    // std::invalid_argument for a tile count below 1.
     void applyHeightmap();
     // Stores the mesh as an asset: the content tool's job, nothing in the game.
     void saveMeshAsset() {}
@@ -80,6 +80,6 @@ private:
     float _heightmapHeight = 0;
 };
 
-// A PNG height map; throws rt::DocumentError naming the file when it is missing,
-// cannot be decoded or is not greyscale.
+// A PNG height map; throws rt::DocumentError naming the file when it is missing
+// or cannot be decoded. A map that is not greyscale loads with a warning.
 std::shared_ptr<rt::Texture2D> loadHeightmap(const std::string& file);

@@ -36,18 +36,15 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 #ifdef __EMSCRIPTEN__
-// Tells the page how the run ended: the summary as window.jellyRaceSummary (and on the
-// console), then the status and error for the page to show.
+// Tells the page how the run ended: the summary's text (Module.onSummary), then the
+// status and error for the page to show (Module.onRunEnded).
 void reportBrowserRunEnded(const AppOptions& options, int status, const std::string& error) {
     std::string summary;
     if (!options.summary.empty() && Storage::exists(options.summary)) summary = Storage::readAllText(options.summary);
     EM_ASM(
         {
             var summary = UTF8ToString($0);
-            if (summary) {
-                window.jellyRaceSummary = JSON.parse(summary);
-                console.log('jelly-race summary: ' + JSON.stringify(window.jellyRaceSummary));
-            }
+            if (summary && Module.onSummary) Module.onSummary(summary);
             if (Module.onRunEnded) Module.onRunEnded($1, UTF8ToString($2));
         },
         summary.c_str(), status, error.c_str());
@@ -74,6 +71,7 @@ public:
     // Ends the run (devices closed in order), then throws the failure that ended it, if any.
     int finish();
     const AppOptions& options() const { return options_; }
+    const std::string& name() const { return hooks_.name; }
     // The run so far, as --summary writes it at the end.
     Json summary() const;
 
@@ -111,12 +109,13 @@ private:
 };
 
 ApplicationRun::ApplicationRun(const AppOptions& options, const GameHooks& hooks) : options_(options), hooks_(hooks) {
+    Storage::setAppName(hooks_.name);
     if (!options_.dataDir.empty()) {
         Storage::createDirectories(options_.dataDir);
         Storage::setDataPath(options_.dataDir);
     }
     // The full log goes to a file in the data folder; the terminal gets warnings and errors.
-    logGuard_.sink = std::make_shared<FileSink>(Storage::dataPath() + "/jelly-race.log");
+    logGuard_.sink = std::make_shared<FileSink>(Storage::dataPath() + "/" + hooks_.name + ".log");
     Log::addSink(logGuard_.sink);
     Log::setMinimumLevel(LogLevel::Warning);
 
@@ -139,6 +138,7 @@ ApplicationRun::ApplicationRun(const AppOptions& options, const GameHooks& hooks
         config.width = options_.width;
         config.height = options_.height;
         config.headless = options_.headless;
+        config.title = hooks_.title;
         config.vsync = !options_.headless && runtime.vSyncCount() > 0;
         backend_ = createBackend(config);
         gBackend = backend_.get();
@@ -276,7 +276,7 @@ void browserFrame() {
         status = run.finish();
     } catch (const std::exception& e) {
         error = e.what();
-        std::cerr << "jelly-race: " << error << std::endl;
+        std::cerr << run.name() << ": " << error << std::endl;
     }
     reportBrowserRunEnded(run.options(), status, error);
     delete browserRun;
@@ -287,7 +287,7 @@ void browserFrame() {
 } // namespace
 
 #ifdef __EMSCRIPTEN__
-// The page's window.jellyRaceState(): the running game's summary so far, or "null".
+// The page's query of the running game: its summary so far, or "null".
 extern "C" EMSCRIPTEN_KEEPALIVE const char* jr_state() {
     static std::string text;
     text = browserRun ? browserRun->summary().dump() : "null";
@@ -311,15 +311,17 @@ int runApplication(const AppOptions& options, const GameHooks& hooks) {
 
 int applicationMain(int argc, char** argv, const GameHooks& hooks) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    const std::string& name = hooks.name;
     AppOptions options;
     try {
-        options = parseOptions(args);
+        options = parseOptions(args, hooks.options);
+        if (hooks.checkOptions) hooks.checkOptions(options);
     } catch (const OptionError& e) {
-        std::cerr << "jelly-race: " << e.what() << std::endl;
+        std::cerr << name << ": " << e.what() << std::endl;
         return 2;
     }
     if (options.help) {
-        std::cout << optionsUsage();
+        std::cout << optionsUsage(name, hooks.options);
         return 0;
     }
 #ifdef __EMSCRIPTEN__
@@ -327,19 +329,18 @@ int applicationMain(int argc, char** argv, const GameHooks& hooks) {
     // mounted from IndexedDB before the program starts.
     ::setenv("JR_FONT_DIR", "/fonts", 0);
     if (options.dataDir.empty()) options.dataDir = Storage::browserDataPath();
-    if (options.levels && options.summary.empty()) options.summary = "/tmp/jelly-race-summary.json";
 #endif
     try {
         if (!options.scene.empty() && SceneLoader::get().buildIndexOf(options.scene) < 0) {
             std::string names;
             for (const std::string& n : SceneLoader::get().buildList()) names += (names.empty() ? "" : ", ") + n;
-            std::cerr << "jelly-race: --scene: no scene '" << options.scene << "' in the build list (" << names
+            std::cerr << name << ": --scene: no scene '" << options.scene << "' in the build list (" << names
                       << ")" << std::endl;
             return 2;
         }
         return runApplication(options, hooks);
     } catch (const std::exception& e) {
-        std::cerr << "jelly-race: " << e.what() << std::endl;
+        std::cerr << name << ": " << e.what() << std::endl;
 #ifdef __EMSCRIPTEN__
         reportBrowserRunEnded(options, 1, e.what());
 #endif

@@ -1,24 +1,37 @@
 // Runs the game executable: the backend (window, offscreen surface, or none
 // with --no-render), the audio output, the frame loop with its stop rules,
 // the last-frame screenshot and the JSON summary. The game plugs in through
-// GameHooks; the runtime knows nothing of levels.
+// GameHooks, which also carry its name and its own options; the runtime knows
+// nothing of levels.
 #pragma once
 #include "platform/app/options.h"
 #include "platform/assets/fields.h"
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace rt {
 
 class Backend;
 
 struct GameHooks {
+    // The executable's name: in the usage, before every error line, as the data
+    // folder's name and its log file's (NAME.log).
+    std::string name;
+    // The window's title.
+    std::string title;
+    // The game's own options, read with the runtime's.
+    std::vector<GameOption> options;
+    // Called once every option is read: rules between them and what they imply for the
+    // run; throws OptionError.
+    std::function<void(AppOptions&)> checkOptions;
     // Builds the first scene (after the runtime, devices and data folder are ready).
     std::function<void(const AppOptions&)> start;
     // Asked after every frame: true ends the run normally (for example, enough levels played).
     std::function<bool()> finished;
     // Adds the game's fields (levels, active scene, saved level) to the summary.
     std::function<void(Json&)> summary;
-    // Called once per frame before tick(), after the operating-system events: the autoplay bot.
+    // Called once per frame before tick(), after the operating-system events (a bot's input).
     std::function<void()> beforeFrame;
     // Called after each frame is drawn, before the screenshot and the swap: developer overlays.
     std::function<void()> afterRender;
@@ -29,8 +42,8 @@ struct GameHooks {
 // Returns the process exit status. Errors in content or assets end the run with
 // one line on standard error and a non-zero status. In the browser it returns 0 at
 // once and the frames run on the page's animation frames: the hooks must not refer
-// to anything on the caller's stack. The run's end goes to the page (Module.onRunEnded,
-// and with --summary window.jellyRaceSummary).
+// to anything on the caller's stack. The run's end goes to the page (with --summary
+// Module.onSummary(text), then Module.onRunEnded).
 int runApplication(const AppOptions& options, const GameHooks& hooks);
 
 // The whole executable: parses argv, runs, maps failures to exit codes

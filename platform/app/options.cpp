@@ -1,5 +1,6 @@
 #include "platform/app/options.h"
 #include "platform/device/device_locale.h"
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -7,10 +8,8 @@
 
 namespace rt {
 
-namespace {
-
 // 64-bit everywhere: a seed reaches 4294967295, past a 32-bit long (the browser's).
-long long parseInt(const std::string& opt, const std::string& v, long long lo, long long hi) {
+long long parseWholeOption(const std::string& opt, const std::string& v, long long lo, long long hi) {
     errno = 0;
     char* end = nullptr;
     long long n = std::strtoll(v.c_str(), &end, 10);
@@ -21,7 +20,7 @@ long long parseInt(const std::string& opt, const std::string& v, long long lo, l
     return n;
 }
 
-float parseFloat(const std::string& opt, const std::string& v, float lo, float hi) {
+float parseNumberOption(const std::string& opt, const std::string& v, float lo, float hi) {
     char* end = nullptr;
     float f = std::strtof(v.c_str(), &end);
     if (v.empty() || *end != '\0' || !std::isfinite(f)) throw OptionError(opt + ": '" + v + "' is not a number");
@@ -33,9 +32,18 @@ float parseFloat(const std::string& opt, const std::string& v, float lo, float h
     return f;
 }
 
+namespace {
+
+// "  --name VALUE          help": the names padded to one column.
+std::string usageLine(const std::string& names, const std::string& help) {
+    std::string line = "  " + names;
+    line.append(names.size() < 22 ? 22 - names.size() : 1, ' ');
+    return line + help + "\n";
+}
+
 } // namespace
 
-AppOptions parseOptions(const std::vector<std::string>& args) {
+AppOptions parseOptions(const std::vector<std::string>& args, const std::vector<GameOption>& gameOptions) {
     AppOptions o;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -43,15 +51,14 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) throw OptionError(a + ": needs a value");
             return args[++i];
         };
-        if (a == "--headless") o.headless = true;
-        else if (a == "--autoplay") o.autoplay = true;
+        auto game = std::find_if(gameOptions.begin(), gameOptions.end(), [&](const GameOption& g) { return g.name == a; });
+        if (game != gameOptions.end()) game->set(game->value.empty() ? std::string() : value());
+        else if (a == "--headless") o.headless = true;
         else if (a == "--fixed-step") o.fixedStep = true;
         else if (a == "--no-render") o.noRender = true;
         else if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--bot-miss-rate") o.botMissRate = parseFloat(a, value(), 0.0f, 1.0f);
-        else if (a == "--levels") o.levels = static_cast<int>(parseInt(a, value(), 1, 1000000));
-        else if (a == "--frames") o.frames = static_cast<int>(parseInt(a, value(), 1, 1000000000));
-        else if (a == "--seconds") o.seconds = parseFloat(a, value(), 0.0f, 1e7f);
+        else if (a == "--frames") o.frames = static_cast<int>(parseWholeOption(a, value(), 1, 1000000000));
+        else if (a == "--seconds") o.seconds = parseNumberOption(a, value(), 0.0f, 1e7f);
         else if (a == "--data-dir") {
             o.dataDir = value();
             if (o.dataDir.empty()) throw OptionError("--data-dir: needs a folder");
@@ -59,9 +66,9 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
             const std::string& v = value();
             size_t x = v.find('x');
             if (x == std::string::npos) throw OptionError("--size: '" + v + "' is not WIDTHxHEIGHT");
-            o.width = static_cast<int>(parseInt(a, v.substr(0, x), 16, 8192));
-            o.height = static_cast<int>(parseInt(a, v.substr(x + 1), 16, 8192));
-        } else if (a == "--seed") o.seed = static_cast<unsigned>(parseInt(a, value(), 0, 4294967295LL));
+            o.width = static_cast<int>(parseWholeOption(a, v.substr(0, x), 16, 8192));
+            o.height = static_cast<int>(parseWholeOption(a, v.substr(x + 1), 16, 8192));
+        } else if (a == "--seed") o.seed = static_cast<unsigned>(parseWholeOption(a, value(), 0, 4294967295LL));
         else if (a == "--screenshot") {
             o.screenshot = value();
             if (o.screenshot.empty()) throw OptionError("--screenshot: needs a file name");
@@ -79,16 +86,14 @@ AppOptions parseOptions(const std::vector<std::string>& args) {
             if (!parseLocale(o.lang)) throw OptionError("--lang: '" + o.lang + "' is not a language code such as de-DE");
         } else throw OptionError("unknown option '" + a + "' (try --help)");
     }
-    if (o.levels && !o.autoplay) throw OptionError("--levels: only with --autoplay");
     return o;
 }
 
-std::string optionsUsage() {
-    return "usage: jelly-race [options]\n"
-           "  --headless            no window: offscreen rendering\n"
-           "  --autoplay            a bot plays through the real input path\n"
-           "  --bot-miss-rate R     chance (0 to 1, default 0.1) the bot first picks a wrong shape\n"
-           "  --levels N            with --autoplay: stop after N finished levels\n"
+std::string optionsUsage(const std::string& program, const std::vector<GameOption>& gameOptions) {
+    std::string usage = "usage: " + program + " [options]\n"
+                        "  --headless            no window: offscreen rendering\n";
+    for (const GameOption& g : gameOptions) usage += usageLine(g.value.empty() ? g.name : g.name + " " + g.value, g.help);
+    return usage +
            "  --frames N            stop after N frames\n"
            "  --seconds S           stop after S seconds of game time\n"
            "  --fixed-step          every frame is 1/60 s of game time\n"

@@ -1,6 +1,7 @@
-// Command-line options of the game executable (the runtime's options; the
-// game itself has no configuration of its own).
+// Command-line options of an executable on the runtime: the runtime's own (window,
+// time, files) and the ones the game adds (GameOption), read in one pass.
 #pragma once
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -10,9 +11,6 @@ namespace rt {
 
 struct AppOptions {
     bool headless = false;
-    bool autoplay = false;
-    float botMissRate = 0.1f;
-    std::optional<int> levels;
     std::optional<int> frames;
     std::optional<float> seconds;
     bool fixedStep = false;
@@ -35,7 +33,21 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-AppOptions parseOptions(const std::vector<std::string>& args);
-std::string optionsUsage();
+// An option the game registers beside the runtime's.
+struct GameOption {
+    std::string name;   // "--levels"
+    std::string value;  // the value's name in the usage ("N"); empty for a flag
+    std::string help;   // its line in the usage
+    // Takes the value ("" for a flag); throws OptionError for a bad one.
+    std::function<void(const std::string& value)> set;
+};
+
+AppOptions parseOptions(const std::vector<std::string>& args, const std::vector<GameOption>& gameOptions = {});
+// The game's options are listed after --headless.
+std::string optionsUsage(const std::string& program, const std::vector<GameOption>& gameOptions = {});
+
+// The runtime's rules for numbers, for game options to give the same messages.
+long long parseWholeOption(const std::string& opt, const std::string& v, long long lo, long long hi);
+float parseNumberOption(const std::string& opt, const std::string& v, float lo, float hi);
 
 } // namespace rt

@@ -14,7 +14,7 @@ namespace rt {
 struct BackendConfig {
     int width = 540;   // portrait by default
     int height = 960;
-    std::string title = "Jelly Race";
+    std::string title;  // the window's, given by the game
     bool headless = false;  // no window: offscreen surface, no display needed
     bool resizable = true;
     bool vsync = true;

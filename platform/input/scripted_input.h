@@ -1,4 +1,4 @@
-// A scripted input device for tests and the autoplay bot. It feeds the same
+// A scripted input device for tests and for bots that play through input. It feeds the same
 // event queue as the window backend, so scripted presses go through exactly
 // the path real ones take. Positions are pixels with y from the bottom (what
 // Input answers); the device converts them to window pixels when it pushes.

@@ -8,14 +8,14 @@ Module.preRun.push(function () {
   try {
     FS.mount(IDBFS, {}, folder);
   } catch (e) {
-    console.warn('jelly-race: no browser storage, progress will not be kept: ' + e);
+    console.warn(Module.appName + ': no browser storage, progress will not be kept: ' + e);
     if (Module.onStorageMissing) Module.onStorageMissing(String(e));
     return;
   }
   addRunDependency('jr-data-folder');
   FS.syncfs(true, function (err) {
     if (err) {
-      console.warn('jelly-race: cannot load saved data from the browser, progress will not be kept: ' + (err.name || err));
+      console.warn(Module.appName + ': cannot load saved data from the browser, progress will not be kept: ' + (err.name || err));
       if (Module.onStorageMissing) Module.onStorageMissing(String(err.name || err));
     }
     removeRunDependency('jr-data-folder');

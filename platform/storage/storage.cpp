@@ -29,6 +29,7 @@ namespace {
 struct StorageState {
     std::mutex mutex;
     std::string overridePath;
+    std::string appName;
     std::uint64_t generation = 0;
     // Folders already swept for leftover temporaries in this process.
     std::set<std::string> sweptFolders;
@@ -147,10 +148,21 @@ std::vector<std::string> listEntries(const std::string& folder, bool wantDirecto
 
 } // namespace
 
+void Storage::setAppName(const std::string& name) {
+    std::lock_guard lock(state().mutex);
+    state().appName = name;
+}
+
 std::string Storage::defaultDataPath() {
+    std::string name;
+    {
+        std::lock_guard lock(state().mutex);
+        name = state().appName;
+    }
+    if (name.empty()) throw StorageError("find", "the data folder", "no application name was set");
     const char* xdg = std::getenv("XDG_DATA_HOME");
     // Relative values are invalid by the XDG rules and are ignored.
-    if (xdg && xdg[0] == '/') return stripTrailingSlashes(xdg) + "/jelly-race";
+    if (xdg && xdg[0] == '/') return stripTrailingSlashes(xdg) + "/" + name;
     std::string home;
     if (const char* h = std::getenv("HOME"); h && h[0] == '/') {
         home = h;
@@ -159,7 +171,7 @@ std::string Storage::defaultDataPath() {
     }
     if (home.empty()) throw StorageError("find", "the home folder", "neither XDG_DATA_HOME nor HOME is set");
     home = stripTrailingSlashes(home);
-    return (home == "/" ? "" : home) + "/.local/share/jelly-race";
+    return (home == "/" ? "" : home) + "/.local/share/" + name;
 }
 
 std::string Storage::dataPath() {

@@ -1,7 +1,8 @@
 // Files and folders of the per-user data folder, and durable writes.
 //
-// The data folder is "$XDG_DATA_HOME/jelly-race" (or "~/.local/share/jelly-race"),
-// overridden by the game's --data-dir through setDataPath. Paths are plain strings
+// The data folder is "$XDG_DATA_HOME/<name>" (or "~/.local/share/<name>"), the name
+// being the one the game registers with setAppName; --data-dir overrides it through
+// setDataPath. Paths are plain strings
 // without a trailing slash, because callers build file names by concatenation
 // (dataPath() + "/savedata/...").
 //
@@ -40,7 +41,10 @@ public:
     static std::string dataPath();
     // Overrides the data folder (made absolute); an empty path restores the default.
     static void setDataPath(const std::string& path);
-    // The default folder from the environment, without creating it.
+    // The game's folder name under the per-user application folder.
+    static void setAppName(const std::string& name);
+    // The default folder from the environment, without creating it (a StorageError
+    // before setAppName).
     static std::string defaultDataPath();
     // Bumped whenever setDataPath is called, so caches tied to the folder can reload.
     static std::uint64_t dataPathGeneration();

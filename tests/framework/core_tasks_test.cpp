@@ -7,6 +7,8 @@
 #include "framework/core/task_repeater.h"
 #include "framework/core/time_based_action_manager.h"
 #include "framework/core/utils.h"
+#include "framework/data/data_so.h"
+#include "framework/data/game_state_so.h"
 #include "platform/device/device.h"
 #include "platform/log/log.h"
 #include "platform/runtime/runtime.h"
@@ -253,13 +255,36 @@ TEST_F(JobsTest, NoneTypeLevelBasedIsQueuedEveryTimeAndStoresNothing) {
     EXPECT_FALSE(rt::KeyValueStore::hasKey(j.GetKey()));
 }
 
-TEST_F(JobsTest, JobsWithImpossibleLevelsAreReportedAndLeftOut) {
+TEST_F(JobsTest, LevelsBelowOneAndNegativeIntervalsFollowTheRules) {
     rt::LogCapture log;
-    auto& m = makeManager({levelJob("zero", 0, 2), levelJob("negative", 1, -3), levelJob("fine", 1, 1)});
-    EXPECT_TRUE(logged(log, rt::LogLevel::Error, "job 'zero' is left out: minLevel 0 is below 1"));
-    EXPECT_TRUE(logged(log, rt::LogLevel::Error, "job 'negative' is left out: levelInterval -3 is negative"));
-    EXPECT_EQ(phase(TBAM::JobScene::ENDGAME, 4), Keys{"fine"});
-    EXPECT_TRUE(m.pending().empty());
+    auto playTime = oneTimeJob("tour", Cond::OneTimeConditions::PLAY_TIME, 0);
+    playTime.levelInterval = -1;  // never read by a play-time job
+    auto firstLevel = oneTimeJob("rate", Cond::OneTimeConditions::MIN_LEVEL, 0);
+    std::vector<TBAM::Job> jobs = {levelJob("zero", 0, 3), levelJob("negative", 1, -3), firstLevel, playTime};
+    for (auto& j : jobs) j.jobScene = TBAM::JobScene::ENDGAME;
+    makeManager(jobs);
+    EXPECT_TRUE(log.texts(rt::LogLevel::Error).empty());
+    struct Case {
+        int level;
+        Keys due;
+    } cases[] = {
+        {3, {"zero", "rate", "tour"}},  // (3 - 0) % 3 == 0; the one-time jobs are then done
+        {4, {"negative"}},              // (4 - 1) % -3 == 0 with truncating division
+        {5, {}},
+        {6, {"zero"}},
+        {7, {"negative"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(phase(TBAM::JobScene::ENDGAME, c.level), c.due) << "level " << c.level;
+}
+
+TEST_F(JobsTest, ARecordThatIsNotTheProgressIsReported) {
+    rt::LogCapture log;
+    auto& go = rt::GameObject::create("Jobs");
+    go.setActive(false);
+    auto& m = go.addComponent<TBAM>();
+    m.setDataSo(std::make_shared<GameStateSO>());
+    go.setActive(true);
+    EXPECT_TRUE(logged(log, rt::LogLevel::Error, "is a GameStateSO, not the player's progress"));
 }
 
 } // namespace

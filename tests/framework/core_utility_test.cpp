@@ -5,6 +5,7 @@
 #include "framework/core/ranged_float.h"
 #include "framework/core/tolvar_extensions.h"
 #include "framework/core/utils.h"
+#include "platform/device/device.h"
 #include "platform/log/log.h"
 #include "platform/runtime/runtime.h"
 #include <gtest/gtest.h>
@@ -25,6 +26,9 @@ struct AbbreviationCase {
 };
 
 TEST(AppUtility, AbbreviateNumber) {
+    rt::DeviceProfile device;
+    device.locale = rt::DeviceLocale{"en", "US"};
+    rt::Device::setProfile(device);
     const AbbreviationCase cases[] = {
         {1500, false, "1.5K"},     {2000, false, "2K"},       {1000000, true, "$1M"},   {999, false, "999"},
         {-2500, false, "-2.5K"},   {1000, false, "1K"},       {999.5f, false, "999.5"}, {1234, false, "1.2K"},
@@ -34,6 +38,28 @@ TEST(AppUtility, AbbreviateNumber) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(AppUtility::AbbreviateNumber(c.number, c.currency), c.text) << c.number;
+    rt::Device::resetProfile();
+}
+
+struct CultureCase {
+    rt::DeviceLocale locale;
+    float number;
+    const char* text;
+};
+
+TEST(AppUtility, AbbreviateNumberWritesTheDeviceCulture) {
+    const CultureCase cases[] = {
+        {{"de", "DE"}, 1234.5e9f, "1.234,5B"},  {{"de", "DE"}, 1500, "1,5K"},        {{"de", "DE"}, 2000, "2K"},
+        {{"fr", "FR"}, 1234.5e9f, "1\u202F234,5B"}, {{"ru", ""}, -2500, "-2,5K"},      {{"de", "CH"}, 1234.5e9f, "1\u2019234.5B"},
+        {{"es", "MX"}, 1500, "1.5K"},            {{"es", "ES"}, 999.5f, "999,5"},   {{"ja", "JP"}, 1234.5e9f, "1,234.5B"},
+    };
+    for (const auto& c : cases) {
+        rt::DeviceProfile device;
+        device.locale = c.locale;
+        rt::Device::setProfile(device);
+        EXPECT_EQ(AppUtility::AbbreviateNumber(c.number, false), c.text) << c.locale.code() << " " << c.number;
+    }
+    rt::Device::resetProfile();
 }
 
 TEST(AppUtility, SocialItemCostAndScreenShapes) {

@@ -6,7 +6,12 @@
 #include "platform/device/device.h"
 #include "platform/log/log.h"
 #include "platform/runtime/runtime.h"
+#include "platform/render/graphics.h"
+#include "platform/render/texture.h"
 #include "platform/scene/game_object.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/sprite.h"
 
 using namespace TolvarLib;
 using rt::android::VibrationEffect;
@@ -131,6 +136,62 @@ TEST_F(HapticsTest, RecordsCompleteAfterTheirLifetime) {
     rt::Runtime::current().tick();
     rt::Runtime::current().tick();  // 0.467 s
     EXPECT_TRUE(heavy.isComplete());
+}
+
+TEST_F(HapticsTest, TheDebugOverlayDrawsShrinkingSquaresOnlyWhileSwitchedOn) {
+    auto tick = [](int n) {
+        for (int i = 0; i < n; ++i) rt::Runtime::current().tick();
+    };
+    manager->feedback(HapticFeedbackType::FeedbackLight);
+    tick(1);
+    EXPECT_EQ(rt::GameObject::find("HapticDebug"), nullptr) << "drawn with the switch off";
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    auto sprite = rt::Sprite::create(rt::Texture2D::fromRGBA8(1, 1, white), rt::Rect(0, 0, 1, 1));
+    manager->_debug = true;
+    manager->_debugTexture = sprite;
+    tick(20);  // the first feedback is over
+    manager->feedback(HapticFeedbackType::FeedbackLight);   // 0.25 s, green
+    manager->feedback(HapticFeedbackType::FeedbackHeavy);   // 0.45 s, red
+    const float H = float(rt::Graphics::screenHeight());
+    struct Square {
+        float x, y, size;  // from the top-left corner
+        rt::Color color;
+    };
+    struct Case {
+        int frames;  // since the two feedbacks
+        std::vector<Square> squares;
+    } cases[] = {
+        {6, {{20, 20, 60, rt::Color(0, 1, 0, 1)}, {100 + 100 / 9.f, 100 / 9.f, 700 / 9.f, rt::Color(1, 0, 0, 1)}}},
+        {18, {{100 / 3.f, 100 / 3.f, 100 / 3.f, rt::Color(1, 0, 0, 1)}}},  // the light one is over: the heavy one moves left
+        {30, {}},
+    };
+    int at = 0;
+    for (const Case& c : cases) {
+        tick(c.frames - at);
+        at = c.frames;
+        rt::GameObject* overlay = rt::GameObject::find("HapticDebug");
+        ASSERT_NE(overlay, nullptr);
+        std::vector<rt::GameObject*> shown;
+        for (int i = 0; i < overlay->transform().childCount(); ++i)
+            if (rt::GameObject& g = overlay->transform().getChild(i)->gameObject(); g.activeSelf()) shown.push_back(&g);
+        ASSERT_EQ(shown.size(), c.squares.size()) << c.frames;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const Square& want = c.squares[i];
+            const rt::Rect r = shown[i]->getComponent<rt::RectTransform>()->screenRect();  // y from the bottom
+            EXPECT_NEAR(r.x, want.x, 1e-3f) << c.frames << " " << i;
+            EXPECT_NEAR(r.y, H - want.y - want.size, 1e-3f) << c.frames << " " << i;
+            EXPECT_NEAR(r.width, want.size, 1e-3f) << c.frames << " " << i;
+            EXPECT_NEAR(r.height, want.size, 1e-3f) << c.frames << " " << i;
+            const rt::Image* image = shown[i]->getComponent<rt::Image>();
+            EXPECT_EQ(image->color(), want.color);
+            EXPECT_EQ(image->sprite(), sprite);
+        }
+    }
+    manager->_debug = false;
+    manager->feedback(HapticFeedbackType::FeedbackHeavy);
+    tick(1);
+    EXPECT_FALSE(rt::GameObject::find("HapticDebug")->transform().getChild(0)->gameObject().activeSelf());
 }
 
 TEST(AndroidVibrationEngine, AmplitudesAndPatterns) {

@@ -5,6 +5,7 @@
 #include "framework/vfx/factory.h"
 #include "framework/vfx/particle_vfx.h"
 #include "framework/vfx/vfx_factory.h"
+#include "framework/vfx/visual_effect_so.h"
 #include "platform/assets/document.h"
 #include "platform/assets/type_registry.h"
 #include "platform/log/log.h"
@@ -29,8 +30,17 @@ public:
 // An effect that counts its updates.
 class CountingVFX : public VFXComponent {
 public:
-    int updates = 0;
+    int updates = 0, plays = 0;
     void onUpdate() override { ++updates; }
+    void play() override { ++plays; }
+};
+
+// The generic keyed factory, made concrete.
+class KeyedFactory : public BaseFactory<FactoryOutcome<VFXType>, VFXType, KeyedFactory> {
+public:
+    rt::GameObject* getEntity(VFXType type) override { return &rt::instantiate(*getFromDictionary(type)); }
+    void releaseEntity(rt::GameObject*) override {}
+    int getCategory() override { return 0; }
 };
 
 class PoolTest : public ::testing::Test {
@@ -230,6 +240,51 @@ TEST_F(VFXTest, AParticleEffectGivesItselfBackWhenItsParticlesAreGone) {
     EXPECT_EQ(pool->availableCount(0, kind), 1u);
     EXPECT_FALSE(object->activeSelf());
     EXPECT_EQ(factory->getEntity(kind), object);
+}
+
+TEST_F(VFXTest, AnEffectAssetPlaysTheKindItsTemplatesCarry) {
+    // The default kind written nowhere, a kind named on a child, and a template with no effect.
+    addTemplate(VFXType::GrassCut, R"({"objects": [{"name": "Cut", "components": [{"type": "CountingVFX"}]}]})");
+    addTemplate(VFXType::GrassImpact, R"({"objects": [{"name": "Impact", "children": [{"name": "Fx",
+        "components": [{"type": "CountingVFX", "fields": {"_entityType": "GrassImpact"}}]}]}]})");
+    auto asset = std::make_shared<SOVisualEffect>();
+    asset->statusEffects = {factory->_vfxData[0].prefab, factory->_vfxData[1].prefab,
+                            rt::Template::fromText(R"({"objects": [{"name": "Plain"}]})", "plain")};
+    for (int round = 0; round < 2; ++round) {
+        rt::LogCapture log;
+        std::vector<int> kinds;
+        std::vector<CountingVFX*> effects;
+        asset->selfPlay(rt::Vector2(5, 6), [&](VFXComponent* vfx) {
+            kinds.push_back(vfx->entityType());
+            effects.push_back(dynamic_cast<CountingVFX*>(vfx));
+        });
+        EXPECT_EQ(kinds, (std::vector<int>{0, 2})) << "round " << round;
+        for (CountingVFX* e : effects) {
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->plays, 1);
+        }
+        EXPECT_EQ(log.texts(rt::LogLevel::Error), std::vector<std::string>{"[SOVisualEffect::selfPlay] VFX does not have VFXComponent! Add one."});
+    }
+    EXPECT_EQ(pool->inUseCount(0, 0), 2u);
+    EXPECT_EQ(pool->inUseCount(0, 2), 2u);
+}
+
+TEST_F(VFXTest, TheKeyedFactoryNamesAMissingKey) {
+    auto& object = rt::GameObject::create("Keyed");
+    object.setActive(false);
+    auto& keyed = object.addComponent<KeyedFactory>();
+    FactoryOutcome<VFXType> cut;
+    cut.type = VFXType::GrassCut;
+    cut.prefab = rt::Template::fromText(R"({"objects": [{"name": "Cut"}]})", "cut");
+    keyed.prefabs = {cut};
+    object.setActive(true);
+    EXPECT_EQ(keyed.getEntity(VFXType::GrassCut)->name(), "Cut");
+    try {
+        keyed.getEntity(VFXType::GrassImpact);
+        ADD_FAILURE();
+    } catch (const FactoryError& e) {
+        EXPECT_STREQ(e.what(), "Factory does not have prefab coupled with enum: GrassImpact");
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "framework/audio/audio_manager.h"
 #include "framework/audio/audio_run_state.h"
+#include "framework/audio/music_so.h"
 #include "framework/core/listener_helpers.h"
 #include "framework/haptics/haptic_manager.h"
 #include "game/app/game_feedback.h"
@@ -19,14 +20,18 @@ using namespace TolvarLib;
 
 namespace {
 
-std::shared_ptr<BasicAudioSO> sound(const std::string& name) {
+std::shared_ptr<rt::AudioClip> clip(const std::string& name) {
     rt::PcmSound pcm;
     pcm.channels = 1;
     pcm.sampleRate = 44100;
     for (int i = 0; i < 4410; ++i) pcm.samples.push_back(static_cast<int16_t>(8000 * std::sin(i * 0.06)));
+    return std::make_shared<rt::AudioClip>(name, pcm);
+}
+
+std::shared_ptr<BasicAudioSO> sound(const std::string& name) {
     auto a = std::make_shared<BasicAudioSO>();
     a->setName(name);
-    a->_clips = {std::make_shared<rt::AudioClip>(name, pcm)};
+    a->_clips = {clip(name)};
     return a;
 }
 
@@ -62,6 +67,9 @@ protected:
         device.reset();
     }
     int plays(const std::string& name) { return AudioRunState::get().plays[name]; }
+    static void tick(int frames) {
+        for (int i = 0; i < frames; ++i) rt::Runtime::current().tick();
+    }
 
     std::unique_ptr<rt::AudioDevice> device;
     HapticManager* haptics = nullptr;
@@ -126,6 +134,36 @@ TEST_F(GameFeedbackTest, KindsAreNamesCheckedAtLoad) {
             EXPECT_EQ(std::string(e.what()).rfind("feedback.json: ", 0), 0u) << e.what();
         }
     }
+}
+
+TEST_F(GameFeedbackTest, AMusicSwitchDuringAFadeLeavesNoFadeWatching) {
+    auto music = [](const std::string& name, float volume) {
+        auto m = std::make_shared<MusicSO>();
+        m->setName(name);
+        m->_music = clip(name);
+        m->_volume = volume;
+        return m;
+    };
+    auto& object = rt::GameObject::create("Music");
+    object.setActive(false);
+    auto& source = object.addComponent<rt::AudioSource>();
+    auto& game = object.addComponent<GameFeedback>();
+    game._music = music("menu", 0.8f);
+    game._musicSource = &source;
+    game._fadeSeconds = 0.5f;
+    FeedbackEntry start;
+    start._event = Events::LEVEL_STARTED;
+    start._payload = FeedbackPayload::Int;
+    start._music = music("race", 0.5f);  // quieter than the fade it interrupts aimed for
+    game._entries = {start};
+    object.setActive(true);
+    tick(5);  // the menu music is fading in
+    dispatchEvent(game, Event<int>(Events::LEVEL_STARTED, 0));
+    tick(120);
+    EXPECT_NEAR(source.volume(), 0.5f, 1e-4f);
+    rt::LogCapture log;
+    tick(30);
+    EXPECT_EQ(log.texts(rt::LogLevel::Info), std::vector<std::string>{});
 }
 
 } // namespace

@@ -62,6 +62,22 @@ TEST_F(ControlTest, DragAcrossTheScreenMovesTheIndexByTheFactorClamped) {
     EXPECT_FLOAT_EQ(player.currentStateIndex(), 1.5f);
 }
 
+TEST_F(ControlTest, DragThatStartsOnAButtonMorphsTheJelly) {
+    LevelGenerator& g = race();
+    Player& player = *g.player();
+    startLevel();
+    // The interface takes the press, as a shape button does.
+    const int filter = rt::Input::addPointerDownFilter([](rt::Vector2) { return true; });
+    press(90);
+    EXPECT_TRUE(rt::Input::pointerConsumed());
+    EXPECT_TRUE(player.jellyRacer()->changingState()) << "a finger down ends the not-changing bonus";
+    moveTo(0);  // a sixth of the width left: -0.5
+    EXPECT_FLOAT_EQ(player.currentStateIndex(), 1.5f);
+    release(0);
+    EXPECT_FALSE(player.jellyRacer()->changingState());
+    rt::Input::removePointerDownFilter(filter);
+}
+
 TEST_F(ControlTest, DragBeforeTheStartIsIgnored) {
     LevelGenerator& g = race();
     Player& player = *g.player();

@@ -102,7 +102,7 @@ TEST_F(TerrainTest, GeneratingAgainReusesTheMesh) {
     EXPECT_EQ(first->vertices().back(), Vector3(40, 0, 20));
 }
 
-TEST_F(TerrainTest, BadGridsAndMapsAreRefusedByName) {
+TEST_F(TerrainTest, BadGridsAreRefusedByName) {
     auto& t = generator();
     t.setGrid(100, 100, 0, 10);
     try {
@@ -111,23 +111,28 @@ TEST_F(TerrainTest, BadGridsAndMapsAreRefusedByName) {
     } catch (const std::invalid_argument& e) {
         EXPECT_STREQ(e.what(), "[TerrainGenerator::generateMesh] the tile counts must be at least 1, found 0 x 10");
     }
-    t.setGrid(100, 100, 10, 10);
-    auto colour = map(4, 4, [](int, int) { return 0; });
-    colour->setPixel(1, 1, rt::Color(1, 0, 0, 1));
-    colour->name = "red";
-    t.setHeightmap(colour);
-    EXPECT_THROW(t.applyHeightmap(), std::invalid_argument);
-
     dir = jrtest::makeTempDir("terrain");
     EXPECT_THROW(loadHeightmap(dir + "/none.png"), rt::DocumentError);
+}
+
+TEST_F(TerrainTest, AColouredMapTakesItsHeightFromRedWithANote) {
+    rt::LogCapture log;
+    dir = jrtest::makeTempDir("terrain");
+    // Texel (0, 0) is red 200 with other channels 10; (1, 1) grey 9.
     const uint8_t rgba[] = {200, 10, 10, 255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9, 255};
     rt::writePng(dir + "/colour.png", 2, 2, rgba);
-    try {
-        loadHeightmap(dir + "/colour.png");
-        FAIL();
-    } catch (const rt::DocumentError& e) {
-        EXPECT_NE(std::string(e.what()).find("colour.png: a height map must be greyscale"), std::string::npos) << e.what();
-    }
+    auto colour = loadHeightmap(dir + "/colour.png");
+    ASSERT_EQ(log.texts(rt::LogLevel::Warning).size(), 1u);
+    EXPECT_NE(log.texts(rt::LogLevel::Warning)[0].find("colour.png: the height map is not greyscale; its red channel is the height"),
+              std::string::npos);
+    auto& t = generator();
+    t.setGrid(2, 2, 1, 1);
+    t.setHeightmap(colour);
+    t.applyHeightmap();
+    // Grid point (j, i) samples texel (j, i) here; the amplitude is 5.
+    EXPECT_NEAR(t.mesh()->vertices()[0].y, 200 / 255.f * 5, 1e-5f);
+    EXPECT_NEAR(t.mesh()->vertices()[1].y, 0, 1e-5f);
+    EXPECT_NEAR(t.mesh()->vertices()[3].y, 9 / 255.f * 5, 1e-5f);
 }
 
 TEST_F(TerrainTest, RunningGameTakesTheStoredMeshAndRaysHitIt) {

@@ -4,29 +4,48 @@
 
 using namespace rt;
 
-TEST(Options, ParsesTheFullSet) {
-    auto o = parseOptions({"--headless", "--autoplay", "--bot-miss-rate", "1", "--levels", "3", "--frames", "120",
-                           "--seconds", "2.5", "--fixed-step", "--data-dir", "D", "--size", "270x480", "--seed", "7",
-                           "--screenshot", "a.png", "--summary", "s.json", "--no-render", "--audio-out", "a.wav"});
-    EXPECT_TRUE(o.headless && o.autoplay && o.fixedStep && o.noRender);
-    EXPECT_FLOAT_EQ(o.botMissRate, 1.0f);
-    EXPECT_EQ(*o.levels, 3);
-    EXPECT_EQ(*o.frames, 120);
-    EXPECT_FLOAT_EQ(*o.seconds, 2.5f);
-    EXPECT_EQ(o.dataDir, "D");
-    EXPECT_EQ(o.width, 270);
-    EXPECT_EQ(o.height, 480);
-    EXPECT_EQ(*o.seed, 7u);
-    EXPECT_EQ(o.screenshot, "a.png");
-    EXPECT_EQ(o.summary, "s.json");
-    EXPECT_EQ(o.audioOut, "a.wav");
+// A second game's option beside the runtime's: read in the same pass, listed in the
+// usage, its errors as the runtime's.
+TEST(Options, GameRegistersItsOwnOptions) {
+    bool fast = false;
+    int laps = 0;
+    std::vector<GameOption> game = {
+        {"--fast", "", "go fast", [&](const std::string&) { fast = true; }},
+        {"--laps", "N", "race N laps", [&](const std::string& v) { laps = int(parseWholeOption("--laps", v, 1, 9)); }},
+    };
+    auto o = parseOptions({"--laps", "3", "--headless", "--fast"}, game);
+    EXPECT_TRUE(o.headless && fast);
+    EXPECT_EQ(laps, 3);
+    std::string usage = optionsUsage("racer", game);
+    EXPECT_EQ(usage.rfind("usage: racer [options]\n  --headless            no window: offscreen rendering\n"
+                          "  --fast                go fast\n  --laps N              race N laps\n  --frames N ", 0),
+              0u)
+        << usage;
+    for (auto [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--laps", "10"}, "--laps: 10 is out of range (1 to 9)"},
+             {{"--laps"}, "--laps: needs a value"},
+             {{"--fast"}, ""},
+         }) {
+        try {
+            parseOptions(args, {});
+            ADD_FAILURE() << "accepted " << args[0] << " without the game";
+        } catch (const OptionError& e) {
+            EXPECT_EQ(e.what(), "unknown option '" + args[0] + "' (try --help)");
+        }
+        if (message.empty()) continue;
+        try {
+            parseOptions(args, game);
+            ADD_FAILURE() << "accepted " << args[0];
+        } catch (const OptionError& e) {
+            EXPECT_EQ(e.what(), message);
+        }
+    }
 }
 
 TEST(Options, DefaultsFollowThePortraitWindow) {
     auto o = parseOptions({});
     EXPECT_EQ(o.width, 540);
     EXPECT_EQ(o.height, 960);
-    EXPECT_FLOAT_EQ(o.botMissRate, 0.1f);
     EXPECT_FALSE(o.frames);
 }
 
@@ -39,9 +58,7 @@ TEST(Options, BadOptionsNameWhatWasWrong) {
         {{"--frames"}, "--frames: needs a value"},
         {{"--frames", "ten"}, "--frames: 'ten' is not a whole number"},
         {{"--frames", "0"}, "--frames: 0 is out of range (1 to 1000000000)"},
-        {{"--bot-miss-rate", "1.5"}, "--bot-miss-rate: 1.5 is out of range (0 to 1)"},
         {{"--size", "540"}, "--size: '540' is not WIDTHxHEIGHT"},
-        {{"--levels", "2"}, "--levels: only with --autoplay"},
         {{"--audio-out", ""}, "--audio-out: needs a file name"},
     };
     for (auto& c : cases) {

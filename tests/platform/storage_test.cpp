@@ -180,12 +180,17 @@ TEST_F(StorageTest, DataPathFollowsTheEnvironmentAndTheOverride) {
     EnvGuard xdg("XDG_DATA_HOME"), home("HOME");
     Storage::setDataPath("");
     ::setenv("XDG_DATA_HOME", (dir + "/xdg/").c_str(), 1);
-    EXPECT_EQ(Storage::dataPath(), dir + "/xdg/jelly-race");
-    EXPECT_TRUE(Storage::isDirectory(dir + "/xdg/jelly-race"));
+    // The folder is named by the game, never by the runtime.
+    Storage::setAppName("");
+    EXPECT_EQ(messageOf([] { Storage::defaultDataPath(); }),
+              "cannot find 'the data folder': no application name was set");
+    Storage::setAppName("a-game");
+    EXPECT_EQ(Storage::dataPath(), dir + "/xdg/a-game");
+    EXPECT_TRUE(Storage::isDirectory(dir + "/xdg/a-game"));
 
     ::unsetenv("XDG_DATA_HOME");
     ::setenv("HOME", (dir + "/home").c_str(), 1);
-    EXPECT_EQ(Storage::defaultDataPath(), dir + "/home/.local/share/jelly-race");
+    EXPECT_EQ(Storage::defaultDataPath(), dir + "/home/.local/share/a-game");
 
     auto before = Storage::dataPathGeneration();
     Storage::setDataPath(dir + "/custom//");

@@ -1,0 +1,15 @@
+#include "game/autoplay/autoplay_options.h"
+
+std::vector<rt::GameOption> AutoplayOptions::gameOptions() {
+    return {
+        {"--autoplay", "", "a bot plays through the real input path", [this](const std::string&) { autoplay = true; }},
+        {"--bot-miss-rate", "R", "chance (0 to 1, default 0.1) the bot first picks a wrong shape",
+         [this](const std::string& v) { botMissRate = rt::parseNumberOption("--bot-miss-rate", v, 0.0f, 1.0f); }},
+        {"--levels", "N", "with --autoplay: stop after N finished levels",
+         [this](const std::string& v) { levels = static_cast<int>(rt::parseWholeOption("--levels", v, 1, 1000000)); }},
+    };
+}
+
+void AutoplayOptions::check() const {
+    if (levels && !autoplay) throw rt::OptionError("--levels: only with --autoplay");
+}
