@@ -180,12 +180,12 @@ private:
         }
         for (const auto& [file, palette] : palettes_) {
             const std::string f = shown(file);
-            if (!palette->skyboxMaterial()) problem(f, "_skyboxMaterial", "missing: the level would have no sky");
-            if (!palette->obstacklePlayerMaterial()) problem(f, "_obstacklePlayerMaterial", "missing: the player's gates would have no colour");
-            if (!palette->obstackleEnemyMaterial()) problem(f, "_obstackleEnemyMaterial", "missing: the rival's gates would have no colour");
+            if (!palette->skyboxMaterial()) problem(f, "_skyboxMaterial", "missing (give it, or _skyTopColor and _skyBottomColor): the level would have no sky");
+            if (!palette->obstacklePlayerMaterial()) problem(f, "_obstacklePlayerMaterial", "missing (give it, or _playerGateColor): the player's gates would have no colour");
+            if (!palette->obstackleEnemyMaterial()) problem(f, "_obstackleEnemyMaterial", "missing (give it, or _enemyGateColor): the rival's gates would have no colour");
             if (palette->groundMaterials().size() < groundMaterials_)
                 problem(f, "_groundMaterials", std::to_string(palette->groundMaterials().size()) + " materials where the track pieces take " +
-                                                   std::to_string(groundMaterials_));
+                                                   std::to_string(groundMaterials_) + " (give them, or _roadColor and _borderColor)");
             for (size_t i = 0; i < palette->groundMaterials().size(); ++i)
                 if (!palette->groundMaterials()[i]) problem(f, "_groundMaterials[" + std::to_string(i) + "]", "missing");
         }

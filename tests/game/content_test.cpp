@@ -295,4 +295,28 @@ TEST_F(ContentTest, EveryGateIsKnownFromTheStartAndFromThePassOfTheOneBefore) {
     }
 }
 
+// A palette of colours alone: each material it leaves out is made from its colour.
+TEST_F(ContentTest, APaletteOfColoursGetsItsMaterialsFromThem) {
+    ColorPalette p;
+    fromJsonOverwrite(R"({"_skyTopColor": [0.1, 0.2, 0.9, 1], "_skyBottomColor": [0.9, 0.9, 1, 1], "_playerGateColor": [1, 0, 0, 1],
+                          "_enemyGateColor": [0, 0, 1, 1], "_roadColor": [0.5, 0.5, 0.5, 1], "_borderColor": [0, 1, 0, 1],
+                          "_terrainColor": [0.3, 0.6, 0.3, 1]})",
+                      p);
+    ASSERT_TRUE(p.skyboxMaterial() && p.obstacklePlayerMaterial() && p.obstackleEnemyMaterial() && p.terrainMaterial());
+    EXPECT_EQ(p.skyboxMaterial()->shader()->name(), "Sky");
+    EXPECT_EQ(p.skyboxMaterial()->getColor("_TopColor"), Color(0.1f, 0.2f, 0.9f, 1));
+    EXPECT_EQ(p.obstacklePlayerMaterial()->getColor("_Color"), Color(1, 0, 0, 1));
+    ASSERT_EQ(p.groundMaterials().size(), 2u);
+    EXPECT_EQ(p.groundMaterials()[1]->getColor("_Color"), Color(0, 1, 0, 1));
+    EXPECT_EQ(p.trackMaterials().size(), 4u);
+    // Materials given win over colours; a palette without either has none.
+    ColorPalette given, bare;
+    auto sky = std::make_shared<Material>("Sky");
+    given.setSkyboxMaterial(sky);
+    fromJsonOverwrite(R"({"_skyTopColor": [1, 1, 1, 1], "_skyBottomColor": [1, 1, 1, 1]})", given);
+    EXPECT_EQ(given.skyboxMaterial(), sky);
+    EXPECT_FALSE(bare.skyboxMaterial() || bare.obstacklePlayerMaterial());
+    EXPECT_TRUE(bare.groundMaterials().empty());
+}
+
 } // namespace
