@@ -28,3 +28,9 @@ std::string obstackleTypeNames() {
     for (const GateKindName& k : knownGateKinds()) out += (out.empty() ? "" : ", ") + k.name;
     return out;
 }
+
+std::string obstackleTypeHint(const std::string& name) {
+    std::vector<std::string> names;
+    for (const GateKindName& k : knownGateKinds()) names.push_back(k.name);
+    return rt::detail::didYouMean(name, names);
+}

@@ -42,6 +42,8 @@ bool isObstackleType(std::int32_t value);
 bool obstackleTypeNamed(const std::string& name, ObstackleType& type);
 // "NONE, COOKIE, ...": every kind a document may name.
 std::string obstackleTypeNames();
+// " (did you mean 'X'?)" for the known kind nearest to a misspelt name, or "".
+std::string obstackleTypeHint(const std::string& name);
 
 // Gate kinds are sparse and designers add their own (gate_kinds.h), so the
 // index-based enum reading does not fit them: a known name or value is
@@ -58,7 +60,7 @@ struct rt::FieldCodec<ObstackleType> {
         if (j.is_string()) {
             const std::string& text = j.get_ref<const std::string&>();
             if (obstackleTypeNamed(text, v)) return;
-            io.fail(n, "unknown enum value '" + text + "' (valid: " + obstackleTypeNames() + ")");
+            io.fail(n, "unknown enum value '" + text + "'" + obstackleTypeHint(text) + " (valid: " + obstackleTypeNames() + ")");
         }
         io.fail(n, std::string("expected an enum value, found ") + j.type_name());
     }

@@ -286,7 +286,9 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
             auto& names = EnumNames<E>::names();
             for (size_t i = 0; i < names.size(); ++i)
                 if (names[i] == j.get<std::string>()) { v = static_cast<E>(i); return; }
-            io.fail(n, "unknown enum value '" + j.get<std::string>() + "' (valid: " + detail::nameList(names) + ")");
+            io.fail(n, "unknown enum value '" + j.get<std::string>() + "'" +
+                           detail::didYouMean(j.get<std::string>(), std::vector<std::string>(names.begin(), names.end())) +
+                           " (valid: " + detail::nameList(names) + ")");
         }
         io.fail(n, std::string("expected an enum value, found ") + j.type_name());
     }
@@ -324,7 +326,7 @@ struct FieldCodec<OptionalEnum<E>> {
         const std::string& text = j.get_ref<const std::string&>();
         for (size_t i = 0; i < names.size(); ++i)
             if (names[i] == text) { v.value = int(i); return; }
-        bad("unknown name '" + text + "'");
+        bad("unknown name '" + text + "'" + detail::didYouMean(text, std::vector<std::string>(names.begin(), names.end())));
     }
     static void write(Json& j, const OptionalEnum<E>& v, FieldIO&, std::string_view) {
         if (v.has() && size_t(v.value) < EnumNames<E>::names().size()) j = std::string(EnumNames<E>::names()[size_t(v.value)]);

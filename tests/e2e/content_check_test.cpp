@@ -51,6 +51,8 @@ TEST(ContentCheck, FindsEachMistakeWithItsFileAndField) {
     const Mistake mistakes[] = {
         {"data/levels/level_02.json", R"("_obstacles": \[")", R"("_obstacles": ["STAR_GATE", ")",
          {"data/levels/level_02.json: _obstacles[0]: unknown enum value 'STAR_GATE' (valid: NONE, COOKIE, COOKIE_TOP,"}},
+        {"data/levels/level_06.json", R"("_obstacles": \[")", R"("_obstacles": ["COOKIE_TPO", ")",
+         {"data/levels/level_06.json: _obstacles[0]: unknown enum value 'COOKIE_TPO' (did you mean 'COOKIE_TOP'?) (valid: NONE,"}},
         {"data/palettes/meadow.json", "_skyboxMaterial", "_skyBoxMaterial",
          {"data/palettes/meadow.json: _skyBoxMaterial: unknown field (did you mean '_skyboxMaterial'?)"}},
         {"data/palettes/sunset.json", R"("_obstackleEnemyMaterial": "[^"]*",)", "",

@@ -124,4 +124,12 @@ TEST(TrackContent, BadRulesNameTheMember) {
     }
 }
 
+// The committed content is what the committed rules make: nothing to add, update or remove.
+TEST(TrackContent, TheShippedContentIsWhatItsRulesMake) {
+    RunResult r = trackContent(JR_SOURCE_DIR "/assets", {"--report"});
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    EXPECT_NE(r.stdoutText.find("a run would have added 0, updated 0, removed 0,"), std::string::npos)
+        << r.stdoutText.substr(0, 2000);
+}
+
 } // namespace
