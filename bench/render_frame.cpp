@@ -28,7 +28,7 @@
 #include "platform/render/renderer.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/game_object.h"
-#include "platform/gl/image_io.h"
+#include "platform/image/image_io.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdlib>
@@ -87,12 +87,12 @@ struct Scene {
         cam.addComponent<Camera>().setFarClipPlane(300);
 
         auto sky = Material::create("Sky");
-        RenderSettings::skybox = sky;
-        RenderSettings::fog = true;
-        RenderSettings::fogColor = Color(0.95f, 0.85f, 0.75f);
-        RenderSettings::fogStartDistance = 20;
-        RenderSettings::fogEndDistance = 120;
-        RenderSettings::ambientLight = Color(0.35f, 0.35f, 0.4f);
+        RenderSettings::get().skybox = sky;
+        RenderSettings::get().fog = true;
+        RenderSettings::get().fogColor = Color(0.95f, 0.85f, 0.75f);
+        RenderSettings::get().fogStartDistance = 20;
+        RenderSettings::get().fogEndDistance = 120;
+        RenderSettings::get().ambientLight = Color(0.35f, 0.35f, 0.4f);
         auto& sun = GameObject::create("Sun");
         sun.transform().setRotation(Quaternion::euler(45, 30, 0));
         sun.addComponent<Light>();

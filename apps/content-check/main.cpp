@@ -23,7 +23,7 @@
 #include "platform/assets/document.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/sound_file.h"
-#include "platform/gl/image_io.h"
+#include "platform/image/image_io.h"
 #include "platform/log/log.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/game_object.h"

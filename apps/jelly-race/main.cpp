@@ -36,7 +36,11 @@ int main(int argc, char** argv) {
 #endif
     };
     hooks.start = [&](const rt::AppOptions& options) {
-        if (autoplay.autoplay) bot = std::make_unique<AutoplayBot>(autoplay.botMissRate, autoplay.levels);
+        if (autoplay.autoplay)
+            bot = std::make_unique<AutoplayBot>(autoplay.botMissRate, autoplay.levels,
+                                                autoplay.botAim == "markers" ? AutoplayBot::Aim::Markers
+                                                : autoplay.botAim == "idle"  ? AutoplayBot::Aim::Idle
+                                                                             : AutoplayBot::Aim::Strokes);
 #if JR_DEV_OVERLAY
         // The desktop's tuning overlay (F1); headless runs have no keyboard to open it.
         if (auto* sdl = dynamic_cast<rt::SdlBackend*>(rt::currentBackend()); sdl && !sdl->headless()) {

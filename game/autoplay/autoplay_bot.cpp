@@ -7,6 +7,7 @@
 #include "game/race/level_manager.h"
 #include "game/race/obstacle.h"
 #include "game/race/player.h"
+#include "game/ui/ui_slider.h"
 #include "platform/input/input.h"
 #include "platform/input/scripted_input.h"
 #include "platform/math/random.h"
@@ -33,26 +34,17 @@ constexpr int kMaxCorrections = 4;
 constexpr float kWholeTargets[] = {0.5f, 2.5f, 4.0f};
 constexpr float kBlendTargets[] = {1.5f, 3.5f};
 
-std::pair<JellyState, JellyState> shapesAt(const Player& player, float index) {
-    const auto& states = player.levelData()->jellyStates();
-    const float n = static_cast<float>(states.size());
-    // The racer's wrap of half the player's index (see JellyRacer::setCurrentStateIndex).
-    float r = std::fmod(index * 0.5f, n - 0.5f);
-    size_t i1 = static_cast<size_t>(r), i2 = static_cast<size_t>(r + 0.5f);
-    i1 = std::min(i1, states.size() - 1);
-    i2 = std::min(i2, states.size() - 1);
-    return {states[i1]->jellyState(), states[i2]->jellyState()};
-}
-
 } // namespace
 
-AutoplayBot::AutoplayBot(float missRate, std::optional<int> levels) : missRate_(missRate), levels_(levels) {}
+AutoplayBot::AutoplayBot(float missRate, std::optional<int> levels, Aim aim)
+    : missRate_(missRate), aim_(aim), levels_(levels) {}
 
 std::optional<float> AutoplayBot::chooseIndex(const Obstacle& gate, const Player& player, float current, bool wrong) {
     std::optional<float> best;
     float bestDistance = 1e9f;
-    for (float p : kWholeTargets) {
-        auto [a, b] = shapesAt(player, p);
+    for (float p : player.snapIndices().empty() ? std::vector<float>(std::begin(kWholeTargets), std::end(kWholeTargets))
+                                                : player.snapIndices()) {
+        auto [a, b] = player.shapesAt(p);
         if (gate.isPassable(a, b) == wrong) continue;
         float d = std::fabs(p - current);
         if (d < bestDistance) best = p, bestDistance = d;
@@ -60,7 +52,7 @@ std::optional<float> AutoplayBot::chooseIndex(const Obstacle& gate, const Player
     if (best || wrong) return best;
     // No whole shape passes: try the blends between two shapes.
     for (float p : kBlendTargets) {
-        auto [a, b] = shapesAt(player, p);
+        auto [a, b] = player.shapesAt(p);
         if (gate.isPassable(a, b)) return p;
     }
     return std::nullopt;
@@ -149,6 +141,7 @@ void AutoplayBot::beforeFrame() {
 }
 
 void AutoplayBot::drive(Player& player, JellyRacer& racer) {
+    if (aim_ == Aim::Idle) return;
     Obstacle* gate = racer.nextObstacle();
     if (!gate) return;
     bool crashed = racer.crashCount() != lastCrashCount_;
@@ -176,7 +169,35 @@ void AutoplayBot::drive(Player& player, JellyRacer& racer) {
     dragTo(player, *target);
 }
 
+namespace {
+Vector2 screenCentre(const GameObject& object) {
+    Vector2 p{Input::screenWidth() * 0.5f, Input::screenHeight() * 0.5f};
+    if (auto* rect = object.getComponent<RectTransform>()) {
+        Rect r = rect->screenRect();
+        p = {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+    }
+    return p;
+}
+} // namespace
+
+bool AutoplayBot::dragToMarker(float target) {
+    UISlider* slider = findObjectOfType<UISlider>();
+    Image* indicator = slider ? slider->selectionIndicator() : nullptr;
+    if (!indicator) return false;
+    for (const auto& ref : slider->shapeMarkers()) {
+        UIShapeMarker* marker = ref.get();
+        if (!marker || !marker->gameObject().activeInHierarchy() || marker->stateIndex() != target) continue;
+        const Vector2 from = screenCentre(indicator->gameObject()), to = screenCentre(marker->gameObject());
+        // Pressed above the slider (over the road, not on a button) at the indicator's x.
+        const float y = Input::screenHeight() * 0.35f;
+        ScriptedInput::instance().drag({from.x, y}, to, kDragSeconds).waitFrames(1);
+        return true;
+    }
+    return false;
+}
+
 void AutoplayBot::dragTo(const Player& player, float target) {
+    if (aim_ == Aim::Markers && dragToMarker(target)) return;
     const float w = static_cast<float>(Input::screenWidth()), h = static_cast<float>(Input::screenHeight());
     float factor = player.changeStateMouseMoveFactor();
     if (factor <= 0) return;
@@ -195,14 +216,7 @@ void AutoplayBot::dragTo(const Player& player, float target) {
     }
 }
 
-void AutoplayBot::tapObject(const GameObject& object) {
-    Vector2 p{Input::screenWidth() * 0.5f, Input::screenHeight() * 0.5f};
-    if (auto* rect = object.getComponent<RectTransform>()) {
-        Rect r = rect->screenRect();
-        p = {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
-    }
-    ScriptedInput::instance().tap(p);
-}
+void AutoplayBot::tapObject(const GameObject& object) { ScriptedInput::instance().tap(screenCentre(object)); }
 
 bool AutoplayBot::tapButtonNamed(const std::string& name) {
     GameObject* button = GameObject::find(name);

@@ -36,7 +36,12 @@ public:
         float gateVisibleFraction = 0;  // share of the player's racing frames with a next gate
     };
 
-    AutoplayBot(float missRate, std::optional<int> levels);
+    // Strokes: drags measured by the drag factor. Markers: presses at the slider's
+    // indicator and lets go on the marker of the wanted shape, as a player aims.
+    // Idle: taps start and the end buttons but never steers.
+    enum class Aim { Strokes, Markers, Idle };
+
+    AutoplayBot(float missRate, std::optional<int> levels, Aim aim = Aim::Strokes);
 
     // Once per frame, before the frame runs: looks at the game and queues gestures.
     void beforeFrame();
@@ -58,10 +63,12 @@ private:
     void onNewLevel(LevelGenerator& generator);
     void drive(Player& player, JellyRacer& racer);
     void dragTo(const Player& player, float target);
+    bool dragToMarker(float target);
     void tapObject(const rt::GameObject& object);
     bool tapButtonNamed(const std::string& name);
 
     float missRate_;
+    Aim aim_;
     std::optional<int> levels_;
     rt::Ref<LevelGenerator> generator_;
     rt::Ref<LevelManager> manager_;

@@ -1,13 +1,15 @@
-// The bot's command-line options (--autoplay, --bot-miss-rate, --levels), which the
+// The bot's command-line options (--autoplay, --bot-miss-rate, --bot-aim, --levels), which the
 // game registers with the application beside the runtime's own.
 #pragma once
 #include "platform/app/options.h"
 #include <optional>
+#include <string>
 #include <vector>
 
 struct AutoplayOptions {
     bool autoplay = false;
     float botMissRate = 0.1f;
+    std::string botAim = "strokes";  // strokes, markers or idle (AutoplayBot::Aim)
     std::optional<int> levels;
 
     // The options, each writing into this object (which must outlive the parse).

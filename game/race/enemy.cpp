@@ -44,6 +44,11 @@ void Enemy::update() {
 }
 
 void Enemy::reactObstackle(Obstacle*) {
+    if (_goingToFinish) {
+        passNextObstackle();
+        _reactObstackleCooldown = RandomExtensions::randomBetweenXY(_reactObstackleInterval);
+        return;
+    }
     LevelGenerator* generator = LevelGenerator::instance();
     Player* player = generator ? generator->player() : nullptr;
     float playerDistance = player ? player->totalMoveDistance() : 0.0f;

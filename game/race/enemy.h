@@ -34,6 +34,10 @@ public:
     // Up to five checks, stepping half a shape after each failed one.
     void passNextObstackle();
 
+    // From now on every decision passes the next gate, whatever the lead: the race heads for its end.
+    void goToFinish() { _goingToFinish = true; }
+    bool goingToFinish() const { return _goingToFinish; }
+
     void awake() override;
     void update() override;
 
@@ -44,6 +48,7 @@ public:
 
 private:
     void step();
+    bool _goingToFinish = false;
     const JellyRacer::States& states() const;
 
     rt::Ref<ElasticMesh> _elasticMesh;

@@ -2,6 +2,7 @@
 
 #include "framework/core/listener_helpers.h"
 #include "framework/data/database.h"
+#include "game/race/level_generator.h"
 #include "game/shared/events.h"
 #include "platform/assets/type_registry.h"
 #include <algorithm>
@@ -41,18 +42,49 @@ float GameDataManager::calculateMoveSpeedBonus(float noMistakeDuration, float ca
     return bonus;
 }
 
+int GameDataManager::rewardFor(bool won, int crashes) const {
+    return std::max(0, (won ? _winReward : _loseReward) + (crashes == 0 ? _noCrashBonus : 0));
+}
+
+int GameDataManager::playerCrashes() {
+    LevelGenerator* generator = rt::findObjectOfType<LevelGenerator>();
+    Player* player = generator ? generator->player() : nullptr;
+    JellyRacer* racer = player ? player->jellyRacer() : nullptr;
+    return racer ? racer->crashCount() : 0;
+}
+
+void GameDataManager::earnReward(bool won) {
+    const std::int64_t money = std::int64_t(_saveData->money) + rewardFor(won, playerCrashes());
+    // A purse at the top stays full rather than overflowing.
+    _saveData->money = static_cast<std::int32_t>(std::min<std::int64_t>(money, std::numeric_limits<std::int32_t>::max()));
+}
+
 void GameDataManager::onLevelComplete(rt::Object*, const Event<int>&) {
     // The highest level stays where it is rather than overflowing.
     if (_saveData->level < std::numeric_limits<int>::max()) _saveData->level += 1;
+    earnReward(true);
     if (Database* db = SingletonDontDestroy<Database>::instance()) db->saveGame();
+}
+
+void GameDataManager::onLevelFailed(rt::Object*, const Event<int>&) {
+    earnReward(false);
+    if (Database* db = SingletonDontDestroy<Database>::instance()) db->saveGame();
+}
+
+void GameDataManager::setRewards(int win, int lose, int noCrashBonus) {
+    _winReward = win;
+    _loseReward = lose;
+    _noCrashBonus = noCrashBonus;
 }
 
 void GameDataManager::onEnable() {
     addListener(*this, Events::LEVEL_COMPLETED, EventHandler<int>(this, &GameDataManager::onLevelComplete));
+    addListener(*this, Events::LEVEL_FAILED, EventHandler<int>(this, &GameDataManager::onLevelFailed));
 }
 
 void GameDataManager::onDisable() {
     removeListener(*this, Events::LEVEL_COMPLETED, EventHandler<int>(this, &GameDataManager::onLevelComplete));
+    removeListener(*this, Events::LEVEL_FAILED, EventHandler<int>(this, &GameDataManager::onLevelFailed));
 }
 
 void GameDataManager::setTuning(const Tuning& t) {

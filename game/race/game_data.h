@@ -31,6 +31,13 @@ public:
     float calculateMoveSpeedBonus(float noMistakeDuration, float canPassDuration, bool changingState) const;
 
     void onLevelComplete(rt::Object* sender, const TolvarLib::Event<int>& eventData);
+    // Coins for a finished level: the win or loss reward, and the clean-run bonus with no crash.
+    int rewardFor(bool won, int crashes) const;
+    // The player's crash count in this scene's race (0 before one is built).
+    static int playerCrashes();
+    // Adds the reward of a level just finished to the saved money and saves.
+    void earnReward(bool won);
+    void onLevelFailed(rt::Object* sender, const TolvarLib::Event<int>& eventData);
 
     void onEnable() override;
     void onDisable() override;
@@ -46,6 +53,7 @@ public:
               canPassBonusRequiredTime = 0, notChangingBonus = 0;
     };
     void setTuning(const Tuning& t);
+    void setRewards(int win, int lose, int noCrashBonus);
 
 private:
     std::vector<std::shared_ptr<LevelData>> _levels;
@@ -57,7 +65,10 @@ private:
     float _canPassBonus = 0;
     float _canPassBonusRequiredTime = 0;
     float _notChangingBonus = 0;
+    int _winReward = 0;
+    int _loseReward = 0;
+    int _noCrashBonus = 0;
 
     FIELDS(_levels, _levelList, _saveData, _minSpeed, _noMistakeBonus, _noMistakeBonusRequiredTime, _canPassBonus,
-           _canPassBonusRequiredTime, _notChangingBonus)
+           _canPassBonusRequiredTime, _notChangingBonus, _winReward, _loseReward, _noCrashBonus)
 };

@@ -26,8 +26,8 @@ GameDataManager& gameData() {
     if (!data) throw std::runtime_error("[JellyRacer] no GameDataManager in the scene");
     return *data;
 }
+// Not mathf's 180/pi, which is one bit smaller: the turns were tuned on this value.
 constexpr float kRad2Deg = 57.29578f;
-constexpr float kDeg2Rad = 0.017453292f;
 } // namespace
 
 void JellyRacer::init() {
@@ -248,7 +248,7 @@ void JellyRacer::turn(rt::Vector3 turnCenter, rt::Transform& startTransform, rt:
     rt::Tween::value<float>(
         0.0f, 1.0f, duration,
         [racer, turnCenter, startAngle, endAngle, startRot, endRot, radius](float t) {
-            float angle = rt::mathf::lerpAngle(startAngle * kRad2Deg, endAngle * kRad2Deg, t) * kDeg2Rad;
+            float angle = rt::mathf::lerpAngle(startAngle * kRad2Deg, endAngle * kRad2Deg, t) * rt::kDeg2Rad;
             racer->setPosition({turnCenter.x - std::cos(angle) * radius, turnCenter.y,
                                 turnCenter.z - std::sin(angle) * radius});
             racer->setRotation(rt::Quaternion::lerp(startRot, endRot, t));

@@ -64,8 +64,8 @@ void LevelGenerator::loadCurrentLevel() {
     _enemy->init(_currentLevelData, _playerStart);
 
     if (const auto& palette = level.colorPallete()) {
-        rt::RenderSettings::skybox = palette->skyboxMaterial();
-        rt::RenderSettings::fogColor = palette->fogColor();
+        rt::RenderSettings::get().skybox = palette->skyboxMaterial();
+        rt::RenderSettings::get().fogColor = palette->fogColor();
     }
 
     dispatchEvent(*this, Event<int>(Events::LEVEL_LOADED, data->currentLevelIndex()));

@@ -3,6 +3,9 @@
 #include "framework/core/listener_helpers.h"
 #include "game/race/game_data.h"
 #include "game/race/jelly_racer.h"
+#include "game/race/level_generator.h"
+#include "platform/log/log.h"
+#include "platform/runtime/runtime.h"
 #include "game/shared/events.h"
 #include "platform/assets/type_registry.h"
 #include <stdexcept>
@@ -33,6 +36,8 @@ void LevelManager::onDisable() {
 
 void LevelManager::onLevelLoaded(rt::Object*, const Event<int>&) {
     _completedRacers = {};
+    _raceSeconds = 0;
+    _rivalLead = 0;
     _levelState = LevelState::STARTING;
 }
 
@@ -41,11 +46,36 @@ void LevelManager::onStartPressed(rt::Object*, const Event<rt::Object*>&) {
     sendLevelIndex(Events::LEVEL_STARTED);
 }
 
+void LevelManager::update() {
+    if (_levelState != LevelState::PLAYING) return;
+    _raceSeconds += rt::Time::deltaTime();
+    if (_rivalFinishesAfter <= 0 || _raceSeconds < _rivalFinishesAfter) return;
+    LevelGenerator* generator = rt::findObjectOfType<LevelGenerator>();
+    Enemy* enemy = generator ? generator->enemy() : nullptr;
+    if (enemy && !enemy->goingToFinish()) {
+        rt::Log::info("[LevelManager::update] Race time is up: the rival goes to the finish.");
+        enemy->goToFinish();
+    }
+}
+
 void LevelManager::onRacerComplete(rt::Object*, const Event<JellyRacer*>& eventData) {
     if (_levelState == LevelState::COMPLETE) return;
     JellyRacer* racer = eventData.data();
     if (!racer) throw std::invalid_argument("[LevelManager::onRacerComplete] the event carries no racer");
-    if (racer->racerType() == RacerType::ENEMY) send(Events::ENEMY_REACHED_COMPLETE);
+    if (racer->racerType() == RacerType::ENEMY) {
+        LevelGenerator* generator = rt::findObjectOfType<LevelGenerator>();
+        Player* player = generator ? generator->player() : nullptr;
+        if (player && _completedRacers.empty()) _rivalLead = racer->totalMoveDistance() - player->totalMoveDistance();
+        send(Events::ENEMY_REACHED_COMPLETE);
+        // Past the time limit the rival's arrival ends a race the player is not finishing.
+        if (_rivalFinishesAfter > 0 && _raceSeconds >= _rivalFinishesAfter) {
+            _completedRacers.push_back(racer);
+            _levelState = LevelState::COMPLETE;
+            sendLevelIndex(Events::PLAYER_LOSE);
+            sendLevelIndex(Events::LEVEL_FAILED);
+            return;
+        }
+    }
     if (racer->racerType() == RacerType::PLAYER) {
         send(Events::PLAYER_REACHED_COMPLETE);
         _levelState = LevelState::COMPLETE;

@@ -6,6 +6,7 @@
 #include "framework/core/event.h"
 #include "framework/core/singleton.h"
 #include "game/race/level_state.h"
+#include "platform/scene/component.h"
 #include "platform/scene/object.h"
 #include <vector>
 
@@ -23,6 +24,16 @@ public:
 
     void onEnable() override;
     void onDisable() override;
+    // Counts the race's time; past the limit the rival heads for the finish.
+    void update() override;
+
+    // Seconds of racing after which the rival stops waiting and drives to the
+    // finish; its arrival then ends the level as lost. 0: no limit.
+    float rivalFinishesAfter() const { return _rivalFinishesAfter; }
+    void setRivalFinishesAfter(float seconds) { _rivalFinishesAfter = seconds; }
+    float raceSeconds() const { return _raceSeconds; }
+    // How far ahead of the player the rival was when it finished (0 until it has).
+    float rivalLead() const { return _rivalLead; }
 
 private:
     void send(const char* eventName);
@@ -30,4 +41,9 @@ private:
 
     LevelState _levelState = LevelState::STARTING;
     std::vector<rt::Ref<JellyRacer>> _completedRacers;
+    float _rivalFinishesAfter = 0;
+    float _raceSeconds = 0;
+    float _rivalLead = 0;
+
+    FIELDS(_rivalFinishesAfter)
 };

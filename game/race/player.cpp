@@ -8,6 +8,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/tween/tween.h"
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 using namespace TolvarLib;
@@ -49,6 +50,42 @@ void Player::setState(float newState) {
     dispatchEvent(*this, Event<float>(Events::UI_JELLY_STATE_CHANGED, _currentStateIndex));
 }
 
+std::pair<JellyState, JellyState> Player::shapesAt(float index) const {
+    const auto& states = _levelData->jellyStates();
+    const float n = static_cast<float>(states.size());
+    // The racer's wrap of half the player's index (see JellyRacer::setCurrentStateIndex).
+    const float r = std::fmod(index * 0.5f, n - 0.5f);
+    const size_t last = states.size() - 1;
+    return {states[std::min(static_cast<size_t>(r), last)]->jellyState(),
+            states[std::min(static_cast<size_t>(r + 0.5f), last)]->jellyState()};
+}
+
+float Player::nearestSnapIndex(float index) const {
+    float best = index, bestDistance = 1e9f;
+    for (float s : _snapIndices)
+        if (float d = std::fabs(s - index); d < bestDistance) best = s, bestDistance = d;
+    return best;
+}
+
+void Player::startSnap() {
+    _snapTime = -1;
+    if (!_releaseSnap || _snapIndices.empty()) return;
+    _snapFrom = _currentStateIndex;
+    _snapTo = std::clamp(nearestSnapIndex(_currentStateIndex), 0.0f, kMaxStateIndex);
+    if (_snapTo == _snapFrom) return;
+    if (_releaseSnapDuration <= 0) return setState(_snapTo);
+    _snapTime = 0;
+}
+
+void Player::stepSnap() {
+    if (_snapTime < 0) return;
+    _snapTime += rt::Time::deltaTime();
+    const float t = std::clamp(_snapTime / _releaseSnapDuration, 0.0f, 1.0f);
+    const float eased = 1 - (1 - t) * (1 - t);  // ease-out: quick to leave, gentle to land
+    setState(_snapFrom + (_snapTo - _snapFrom) * eased);
+    if (t >= 1) _snapTime = -1;
+}
+
 void Player::onPlayerWin(rt::Object*, const Event<int>&) {
     rt::Ref<rt::ParticleSystem> particles = _winParticles;
     // Real time: the celebration is not slowed by the game's time scale.
@@ -81,8 +118,12 @@ void Player::update() {
     if (rt::Input::getMouseButtonDown(0)) {
         _lastMousePosition = rt::Input::mousePosition();
         racer->setChangingState(true);
+        _snapTime = -1;  // the finger takes over from an unfinished snap
     } else if (rt::Input::getMouseButtonUp(0)) {
         racer->setChangingState(false);
+        startSnap();
+    } else {
+        stepSnap();
     }
     if (rt::Input::getMouseButton(0)) {
         rt::Vector3 position = rt::Input::mousePosition();
@@ -97,6 +138,12 @@ void Player::setup(ElasticMesh* body, JellyRacer* racer, float changeStateMouseM
     _elasticMesh = body;
     _jellyRacer = racer;
     _changeStateMouseMoveFactor = changeStateMouseMoveFactor;
+}
+
+void Player::setReleaseSnap(bool on, float seconds, std::vector<float> indices) {
+    _releaseSnap = on;
+    _releaseSnapDuration = seconds;
+    _snapIndices = std::move(indices);
 }
 
 void Player::setWinParticles(rt::ParticleSystem* particles, float delay) {

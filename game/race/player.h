@@ -9,6 +9,8 @@
 #include "platform/render/particle_system.h"
 #include "platform/scene/component.h"
 #include <memory>
+#include <utility>
+#include <vector>
 
 class Player : public rt::Behaviour {
 public:
@@ -25,6 +27,13 @@ public:
     void init(std::shared_ptr<LevelData> levelData, float startZ);
     // Index clamped to 0..4; the racer and the body follow and the slider is told.
     void setState(float newState);
+    // The shapes the racer shows at player index `index` (both equal for a pure shape).
+    std::pair<JellyState, JellyState> shapesAt(float index) const;
+    // The player indices the slider marks, one per shape, where that shape passes.
+    const std::vector<float>& snapIndices() const { return _snapIndices; }
+    // The marker nearest to `index` (index itself when there are none).
+    float nearestSnapIndex(float index) const;
+    bool snapping() const { return _snapTime >= 0; }
 
     void onPlayerWin(rt::Object* sender, const TolvarLib::Event<int>& eventData);
     void onStatePressed(rt::Object* sender, const TolvarLib::Event<int>& eventData);
@@ -36,6 +45,7 @@ public:
     // Designer data, for set-up in code.
     void setup(ElasticMesh* body, JellyRacer* racer, float changeStateMouseMoveFactor);
     void setWinParticles(rt::ParticleSystem* particles, float delay);
+    void setReleaseSnap(bool on, float seconds, std::vector<float> indices);
 
 private:
     rt::Ref<ElasticMesh> _elasticMesh;
@@ -43,10 +53,19 @@ private:
     float _changeStateMouseMoveFactor = 0;
     rt::Ref<rt::ParticleSystem> _winParticles;
     float _winParticleDelay = 0;
+    // A released finger leaves the jelly on the nearest marker, eased over the duration.
+    std::vector<float> _snapIndices{0.5f, 2.5f, 4.0f};
+    bool _releaseSnap = true;
+    float _releaseSnapDuration = 0.15f;
 
     std::shared_ptr<LevelData> _levelData;
     rt::Vector3 _lastMousePosition;
     float _currentStateIndex = 0;
+    float _snapFrom = 0, _snapTo = 0, _snapTime = -1;
 
-    FIELDS(_elasticMesh, _jellyRacer, _changeStateMouseMoveFactor, _winParticles, _winParticleDelay)
+    void startSnap();
+    void stepSnap();
+
+    FIELDS(_elasticMesh, _jellyRacer, _changeStateMouseMoveFactor, _winParticles, _winParticleDelay, _snapIndices,
+           _releaseSnap, _releaseSnapDuration)
 };

@@ -2,7 +2,7 @@
 
 #include "game/jelly/jelly_mesh_file.h"
 #include "game/tools/terrain_generator.h"
-#include "platform/gl/image_io.h"
+#include "platform/image/image_io.h"
 #include "platform/math/mathf.h"
 #include "platform/math/noise.h"
 #include "platform/physics/collider.h"

@@ -2,7 +2,7 @@
 
 #include "platform/assets/assets.h"
 #include "platform/assets/type_registry.h"
-#include "platform/gl/image_io.h"
+#include "platform/image/image_io.h"
 #include "platform/log/log.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/collision_mesh.h"

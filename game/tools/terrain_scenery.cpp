@@ -47,8 +47,8 @@ void TerrainScenery::placeOnPlan(std::shared_ptr<ColorPalette> palette, int leve
     _palette = std::move(palette);
     if (!_palette) return;
     place({rt::Bounds(_planCenter, _planSize)}, levelIndex, terrainMaterialOf(*_palette));
-    if (_palette->skyboxMaterial()) rt::RenderSettings::skybox = _palette->skyboxMaterial();
-    rt::RenderSettings::fogColor = _palette->fogColor();
+    if (_palette->skyboxMaterial()) rt::RenderSettings::get().skybox = _palette->skyboxMaterial();
+    rt::RenderSettings::get().fogColor = _palette->fogColor();
 }
 
 void TerrainScenery::onEnable() {

@@ -1,5 +1,6 @@
 #include "game/ui/ui_generated_sprite.h"
 
+#include "game/jelly/shape_outlines.h"
 #include "platform/assets/type_registry.h"
 #include "platform/runtime/runtime.h"
 #include "platform/ui/canvas.h"
@@ -40,6 +41,28 @@ float gearDistance(float x, float y, float halfW, float halfH) {
     // Teeth are the angles where the cosine is high; the flank blends the two radii over a few degrees.
     const float radius = inner + (outer - inner) * std::clamp((tooth - 0.1f) * 4.0f, 0.0f, 1.0f);
     return std::max(len - radius, hole - len);
+}
+
+// Signed distance from a five-pointed star filling a w x h box, a point up.
+float starDistance(float x, float y, float halfW, float halfH) {
+    const float outer = std::min(halfW, halfH), inner = outer * 0.46f;
+    constexpr float kPi = 3.14159265f;
+    float corners[10][2];
+    for (int i = 0; i < 10; ++i) {
+        const float a = kPi * 0.5f + float(i) * kPi / 5.0f, r = i % 2 ? inner : outer;
+        corners[i][0] = r * std::cos(a);
+        corners[i][1] = r * std::sin(a) - outer * 0.08f;  // the points' box sits a little low: centre it
+    }
+    float nearest = 1e9f;
+    bool inside = false;
+    for (int i = 0, j = 9; i < 10; j = i++) {
+        const float ax = corners[j][0], ay = corners[j][1], bx = corners[i][0], by = corners[i][1];
+        const float ex = bx - ax, ey = by - ay;
+        const float t = std::clamp(((x - ax) * ex + (y - ay) * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
+        nearest = std::min(nearest, std::hypot(x - ax - ex * t, y - ay - ey * t));
+        if ((ay > y) != (by > y) && x < ax + (y - ay) * ex / ey) inside = !inside;
+    }
+    return inside ? -nearest : nearest;
 }
 
 enum class Grow { Both, XFirst, YFirst };
@@ -122,9 +145,10 @@ std::shared_ptr<rt::Sprite> draw(UIGeneratedShape shape, int w, int h, float rad
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             // Half a pixel in from the border so the edge is antialiased inside the texture.
-            float d = shape == UIGeneratedShape::Gear
-                          ? gearDistance(x + 0.5f - halfW, y + 0.5f - halfH, halfW - 0.5f, halfH - 0.5f)
-                          : roundedBoxDistance(x + 0.5f - halfW, y + 0.5f - halfH, halfW - 0.5f, halfH - 0.5f, r);
+            const float px = x + 0.5f - halfW, py = y + 0.5f - halfH;
+            float d = shape == UIGeneratedShape::Gear   ? gearDistance(px, py, halfW - 0.5f, halfH - 0.5f)
+                      : shape == UIGeneratedShape::Star ? starDistance(px, py, halfW - 0.5f, halfH - 0.5f)
+                                                        : roundedBoxDistance(px, py, halfW - 0.5f, halfH - 0.5f, r);
             if (shape == UIGeneratedShape::Ring) d = std::fabs(d + line * 0.5f) - line * 0.5f;
             const float a = std::clamp(0.5f - d, 0.0f, 1.0f);
             rgba[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] = static_cast<uint8_t>(std::lround(a * 255));
@@ -135,6 +159,30 @@ std::shared_ptr<rt::Sprite> draw(UIGeneratedShape shape, int w, int h, float rad
 }
 
 } // namespace
+
+std::shared_ptr<rt::Sprite> shapeIconSprite(JellyState state, int px) {
+    px = std::clamp(px, 8, kMaxSide);
+    auto& sprite = rt::Runtime::current().system<SpriteCache>().sprites[{-1 - int(state), px, px, 0, 0}];
+    if (sprite) return sprite;
+    const std::vector<rt::Vector2>& outline = shapeOutline(state);
+    // The outline spans the unit square; a margin keeps its tips off the texture's edge.
+    const float span = 0.86f;
+    constexpr int kSub = 4;  // 4x4 samples a pixel for smooth edges
+    std::vector<uint8_t> rgba(size_t(px) * size_t(px) * 4, 255);
+    for (int y = 0; y < px; ++y)
+        for (int x = 0; x < px; ++x) {
+            int inside = 0;
+            for (int sy = 0; sy < kSub; ++sy)
+                for (int sx = 0; sx < kSub; ++sx) {
+                    const float u = ((x + (sx + 0.5f) / kSub) / px - 0.5f) / span;
+                    const float v = ((y + (sy + 0.5f) / kSub) / px - 0.5f) / span;
+                    inside += outlineContains(outline, {u, v});
+                }
+            rgba[(size_t(y) * size_t(px) + size_t(x)) * 4 + 3] = uint8_t(std::lround(255.0f * inside / (kSub * kSub)));
+        }
+    sprite = spriteFrom(px, px, rgba);
+    return sprite;
+}
 
 std::shared_ptr<rt::Sprite> toggleSprite(int w, int h, bool on, rt::Color track) {
     std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4, 0);

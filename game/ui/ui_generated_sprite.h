@@ -2,15 +2,20 @@
 // density: a rounded rectangle (a sliced tile, so it stretches to any size with
 // round corners), a circle or a ring, white with soft edges, so the Image's
 // colour tints it. The game ships no interface art files.
-// A gear is a toothed wheel with a hole; toggleSprite draws a switch in colour.
+// A gear is a toothed wheel with a hole; a star has five points, one up; toggleSprite draws a switch in colour.
 #pragma once
+#include "game/jelly/jelly_state.h"
 #include "platform/scene/component.h"
 #include "platform/math/color.h"
 #include "platform/ui/sprite.h"
 #include <memory>
 
-enum class UIGeneratedShape { RoundedRect, Circle, Ring, Gear };
-RT_ENUM_NAMES(UIGeneratedShape, "RoundedRect", "Circle", "Ring", "Gear")
+enum class UIGeneratedShape { RoundedRect, Circle, Ring, Gear, Star };
+RT_ENUM_NAMES(UIGeneratedShape, "RoundedRect", "Circle", "Ring", "Gear", "Star")
+
+// A jelly shape's outline filled white on a clear square of px pixels, with a
+// margin, so an Image's colour tints it; shared by shape and size.
+std::shared_ptr<rt::Sprite> shapeIconSprite(JellyState state, int px);
 
 // A switch of w x h pixels: a pill in `track` colour with a white knob at the right (on) or left (off).
 std::shared_ptr<rt::Sprite> toggleSprite(int w, int h, bool on, rt::Color track);

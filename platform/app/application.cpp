@@ -8,7 +8,6 @@
 #include "platform/gl/gl_device.h"
 #include "platform/log/log.h"
 #include "platform/render/graphics.h"
-#include "platform/render/render_settings.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene_loading/scene_loader.h"
 #include "platform/storage/key_value_store.h"
@@ -243,7 +242,6 @@ int ApplicationRun::finish() {
     if (hooks_.stop) attempt("stopping the game", hooks_.stop);
     attempt("could not save the settings", [] { KeyValueStore::save(); });
     attempt("shutting down the runtime", [] { Runtime::shutdown(); });
-    RenderSettings::reset();
     Graphics::useNullDevice();  // free GL objects while the context still exists
     attempt("closing the audio output", [&] { audio_.reset(); });
     gBackend = nullptr;

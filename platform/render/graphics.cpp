@@ -1,5 +1,5 @@
 #include "platform/render/graphics.h"
-#include "platform/gl/image_io.h"
+#include "platform/image/image_io.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/null_device.h"
@@ -113,12 +113,12 @@ UniformTable cameraTable(const Graphics::DrawContext& ctx) {
         t.set(id.lightDir, UniformValue::ofVector({0, 1, 0, 0}));
         t.set(id.lightColor, UniformValue::ofVector({0, 0, 0, 0}));
     }
-    t.set(id.ambient, UniformValue::ofVector(RenderSettings::ambientLight.toVector4()));
-    t.set(id.skyLight, UniformValue::ofVector(RenderSettings::skyLight.toVector4()));
-    t.set(id.fogColor, UniformValue::ofVector(RenderSettings::fogColor.toVector4()));
-    t.set(id.fogParams, UniformValue::ofVector({RenderSettings::fog ? float(int(RenderSettings::fogMode)) : 0.0f,
-                                                RenderSettings::fogDensity, RenderSettings::fogStartDistance,
-                                                RenderSettings::fogEndDistance}));
+    t.set(id.ambient, UniformValue::ofVector(RenderSettings::get().ambientLight.toVector4()));
+    t.set(id.skyLight, UniformValue::ofVector(RenderSettings::get().skyLight.toVector4()));
+    t.set(id.fogColor, UniformValue::ofVector(RenderSettings::get().fogColor.toVector4()));
+    t.set(id.fogParams, UniformValue::ofVector({RenderSettings::get().fog ? float(int(RenderSettings::get().fogMode)) : 0.0f,
+                                                RenderSettings::get().fogDensity, RenderSettings::get().fogStartDistance,
+                                                RenderSettings::get().fogEndDistance}));
     float time = Runtime::exists() ? Runtime::current().time() : 0.0f;
     float dt = Runtime::exists() ? Runtime::current().deltaTime() : 0.0f;
     t.set(id.time, UniformValue::ofVector({time, std::sin(time), std::cos(time), dt}));
@@ -258,7 +258,7 @@ void Graphics::renderCamera(Camera& cam) {
     s.device->setViewport(vx, vy, vw, vh);
 
     CameraClearFlags flags = cam.clearFlags();
-    if (flags == CameraClearFlags::Skybox && RenderSettings::skybox && !s.counting) {
+    if (flags == CameraClearFlags::Skybox && RenderSettings::get().skybox && !s.counting) {
         // Every pixel ends up the opaque pass's or the sky's: clearing the colour first
         // would write the whole target once more for nothing.
         s.device->discardColor();
@@ -330,8 +330,8 @@ void Graphics::renderCamera(Camera& cam) {
     };
     for (DrawItem* it : opaque) drawItem(it);
     // The sky fills what the opaque pass left at the far plane.
-    if (flags == CameraClearFlags::Skybox && RenderSettings::skybox)
-        submitWith(fullScreenTriangle(), -1, Matrix4x4::identity(), *RenderSettings::skybox, 0, camTable);
+    if (flags == CameraClearFlags::Skybox && RenderSettings::get().skybox)
+        submitWith(fullScreenTriangle(), -1, Matrix4x4::identity(), *RenderSettings::get().skybox, 0, camTable);
     for (DrawItem* it : transparent) drawItem(it);
     bindTarget(RenderTexture::active());
 }

@@ -1,6 +1,7 @@
 #include "platform/render/light.h"
 #include "platform/assets/type_registry.h"
 #include "platform/render/render_settings.h"
+#include "platform/runtime/runtime.h"
 #include <algorithm>
 
 namespace rt {
@@ -16,28 +17,10 @@ std::vector<Light*>& lights() {
 RT_REGISTER_COMPONENT(Light)
 RT_REGISTER_COMPONENT(SceneLighting)
 
-bool RenderSettings::fog = false;
-FogMode RenderSettings::fogMode = FogMode::Linear;
-Color RenderSettings::fogColor = Color(0.5f, 0.5f, 0.5f, 1);
-float RenderSettings::fogDensity = 0.01f;
-float RenderSettings::fogStartDistance = 0.0f;
-float RenderSettings::fogEndDistance = 300.0f;
-Color RenderSettings::ambientLight = Color(0.2f, 0.2f, 0.2f, 1);
-Color RenderSettings::skyLight = Color(0, 0, 0, 1);
-std::shared_ptr<Material> RenderSettings::skybox;
-Ref<Light> RenderSettings::sun;
+RenderSettings& RenderSettings::get() { return Runtime::current().system<RenderSettings>(); }
 
 void RenderSettings::reset() {
-    fog = false;
-    fogMode = FogMode::Linear;
-    fogColor = Color(0.5f, 0.5f, 0.5f, 1);
-    fogDensity = 0.01f;
-    fogStartDistance = 0.0f;
-    fogEndDistance = 300.0f;
-    ambientLight = Color(0.2f, 0.2f, 0.2f, 1);
-    skyLight = Color(0, 0, 0, 1);
-    skybox.reset();
-    sun.reset();
+    if (Runtime::exists()) get() = RenderSettings();
 }
 
 void Light::onEnable() {
@@ -59,7 +42,7 @@ Light::~Light() {
 const std::vector<Light*>& Light::enabledLights() { return lights(); }
 
 Light* Light::sun() {
-    if (Light* s = RenderSettings::sun.get(); s && s->isActiveAndEnabled()) return s;
+    if (Light* s = RenderSettings::get().sun.get(); s && s->isActiveAndEnabled()) return s;
     Light* best = nullptr;
     for (Light* l : lights())
         if (l->type() == LightType::Directional && l->isActiveAndEnabled() &&
@@ -69,15 +52,15 @@ Light* Light::sun() {
 }
 
 void SceneLighting::onEnable() {
-    previousAmbient_ = RenderSettings::ambientLight;
-    previousSky_ = RenderSettings::skyLight;
-    RenderSettings::ambientLight = ambientLight_;
-    RenderSettings::skyLight = skyLight_;
+    previousAmbient_ = RenderSettings::get().ambientLight;
+    previousSky_ = RenderSettings::get().skyLight;
+    RenderSettings::get().ambientLight = ambientLight_;
+    RenderSettings::get().skyLight = skyLight_;
 }
 
 void SceneLighting::onDisable() {
-    RenderSettings::ambientLight = previousAmbient_;
-    RenderSettings::skyLight = previousSky_;
+    RenderSettings::get().ambientLight = previousAmbient_;
+    RenderSettings::get().skyLight = previousSky_;
 }
 
 } // namespace rt

@@ -1,5 +1,5 @@
 #include "platform/render/texture.h"
-#include "platform/gl/image_io.h"
+#include "platform/image/image_io.h"
 #include "platform/render/graphics.h"
 #include <stdexcept>
 

@@ -42,7 +42,7 @@ void Button::press() {
         if (!error.empty()) Log::error("[Button::press] '" + name() + "': " + error);
         if (!self) return;  // a call destroyed the button
     }
-    onClick_.invoke();
+    codeListeners_.invoke();
 }
 
 void Button::start() {

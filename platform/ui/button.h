@@ -34,7 +34,8 @@ public:
     void setInteractable(bool on) { _interactable = on; }
     bool isInteractable() const;
 
-    UiEvent& onClick() { return onClick_; }
+    // Listeners added in code; they run after the document's calls.
+    UiEvent& onClick() { return codeListeners_; }
     const std::vector<UiCall>& persistentCalls() const { return _onClick; }
     void addPersistentCall(UiCall call) { _onClick.push_back(std::move(call)); }
 
@@ -57,8 +58,9 @@ private:
     bool _interactable = true;
     float _pressedTint = 0.8f;
     float _pressedScale = 0.94f;
+    // The calls the document binds by name (its "_onClick" field).
     std::vector<UiCall> _onClick;
-    UiEvent onClick_;
+    UiEvent codeListeners_;
 };
 
 } // namespace rt

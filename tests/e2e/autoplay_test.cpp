@@ -73,7 +73,12 @@ TEST(Autoplay, ProgressSurvivesRelaunchAndLeadsOnFromTheMenuOrAStartedRace) {
         EXPECT_EQ(s["levels"][i]["outcome"], "win");
     }
     EXPECT_EQ(s["saved_level"], 4);
-    EXPECT_NE(readFile(dir + "/data/savedata/DataSO_0.sdata").find("\"level\":4"), std::string::npos);
+    const std::string progress = readFile(dir + "/data/savedata/DataSO_0.sdata");
+    EXPECT_NE(progress.find("\"level\":4"), std::string::npos);
+    // Coins for three wins, kept in the save.
+    const size_t money = progress.find("\"money\":");
+    ASSERT_NE(money, std::string::npos);
+    EXPECT_GE(std::stoi(progress.substr(money + 8)), 150);
     std::string analytics = readFile(dir + "/data/analytics.jsonl");
     EXPECT_NE(analytics.find("\"status\":\"complete\",\"progression\":\"Level_3\""), std::string::npos);
 
@@ -104,4 +109,33 @@ TEST(Autoplay, SameSeedSameRace) {
         return play(dir, {"--levels", "2", "--bot-miss-rate", "0.5", "--seed", "42", "--no-render"})["levels"];
     };
     EXPECT_EQ(once("seed-a"), once("seed-b"));
+}
+
+// A player who presses at the slider's indicator and lets go on the marker of the
+// shape a gate takes passes it: the release settles on that shape.
+TEST(Autoplay, LettingGoOnAMarkerPassesItsGate) {
+    std::string dir = makeTempDir("markers");
+    json s = play(dir, {"--levels", "5", "--bot-miss-rate", "0", "--bot-aim", "markers", "--no-render"});
+    ASSERT_EQ(s["levels"].size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        const json& l = s["levels"][i];
+        EXPECT_EQ(l["level"], i + 1);
+        EXPECT_EQ(l["outcome"], "win") << i + 1;
+        EXPECT_EQ(l["crashes"], 0) << i + 1;
+        EXPECT_GT(l["passes"].get<int>(), 0) << i + 1;
+    }
+}
+
+// A player who never drags crashes at the first gate for ever; the rival then
+// drives to the finish once the race time is up, and the level ends lost.
+TEST(Autoplay, AnIdleRaceEndsAfterTheRaceTime) {
+    std::string dir = makeTempDir("idle");
+    json s = play(dir, {"--levels", "1", "--bot-aim", "idle", "--no-render", "--seconds", "200"});
+    ASSERT_EQ(s["levels"].size(), 1u);
+    const json& l = s["levels"][0];
+    EXPECT_EQ(l["outcome"], "lose");
+    EXPECT_EQ(l["passes"], 0);
+    EXPECT_GT(l["crashes"].get<int>(), 0);
+    EXPECT_GT(l["seconds"].get<double>(), 60.0);
+    EXPECT_LT(l["seconds"].get<double>(), 120.0);
 }

@@ -3,6 +3,7 @@
 // field and what is valid, and the check fails.
 #include "run_game.h"
 #include "platform/audio/sound_file.h"
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -43,6 +44,8 @@ std::vector<std::string> problems(const std::string& out) {
 // One mistake a copy: it is reported at its own file (not at every file that
 // names it), with the field and what is valid.
 TEST(ContentCheck, FindsEachMistakeWithItsFileAndField) {
+    const std::string keys = readFile(JR_SOURCE_DIR "/assets/localization/keys.csv");
+    const int keyRows = int(std::count(keys.begin(), keys.end(), '\n')) + 1;
     struct Mistake {
         const char* file;
         std::string pattern, with;
@@ -68,7 +71,8 @@ TEST(ContentCheck, FindsEachMistakeWithItsFileAndField) {
         {"localization/de-DE.csv", "play,([^\n]*)\nloading,([^\n]*)", "loading,$2\nplay,$1",
          {"localization/de-DE.csv: (rows): row 2 is 'loading' where the key table has 'play'",
           "localization/de-DE.csv: (rows): row 3 is 'play' where the key table has 'loading'"}},
-        {"localization/fr-FR.csv", "$", "\nextra,EN TROP", {"localization/fr-FR.csv: (rows): 17 rows where the key table has 16"}},
+        {"localization/fr-FR.csv", "$", "\nextra,EN TROP",
+         {"localization/fr-FR.csv: (rows): " + std::to_string(keyRows + 1) + " rows where the key table has " + std::to_string(keyRows)}},
         {"localization/it-IT.csv", "play,", "play;", {"localization/it-IT.csv: row 2: not two fields"}},
         {"data/levels/level_list.json", R"(\s*"data/levels/level_05",)", "", {"data/levels/level_05.json: (file): not in the level list"}},
     };

@@ -1,3 +1,4 @@
+#include "expect_near.h"
 #include <gtest/gtest.h>
 
 #include "framework/camera/camera_manager.h"
@@ -14,11 +15,6 @@ using rt::Vector3;
 
 namespace {
 
-void expectNear(Vector3 a, Vector3 b, float eps = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 // A camera parent, the manager, a transition camera with its motion path and a
 // stack camera, as a scene lays them out.
@@ -165,7 +161,7 @@ TEST_F(CameraManagerTest, TransitionKeepsTheOldCameraCurrentUntilThePositionTwee
     EXPECT_EQ(manager->currentCamera(), gameplay);
     EXPECT_TRUE(on(*gameplay));
     EXPECT_FALSE(on(*flight));
-    expectNear(flight->transform().position(), Vector3(10, 0, 0));
+    expectNear(flight->transform().position(), Vector3(10, 0, 0), 1e-3f);
     EXPECT_LT(Quaternion::angle(flight->transform().rotation(), gameplay->transform().rotation()), 0.1f);
     EXPECT_NEAR(flight->cam()->fieldOfView(), 40.0f, 1e-3f);
 }
@@ -177,7 +173,7 @@ TEST_F(CameraManagerTest, ChangeCameraEventFliesLinearlyOverOneSecond) {
     bus->dispatch(nullptr, Event<CameraType>(CameraManager::CHANGE_CAMERA, CameraType::Gameplay));
     EXPECT_TRUE(on(*flight));
     ticks(30);
-    expectNear(flight->transform().position(), Vector3(5, 0, 0));  // linear, not the default ease-out
+    expectNear(flight->transform().position(), Vector3(5, 0, 0), 1e-3f);  // linear, not the default ease-out
     ticks(30);
     EXPECT_EQ(manager->currentCamera(), gameplay);
 
@@ -233,14 +229,14 @@ TEST_F(CameraManagerTest, CamerasPlaceThemselvesAtTheirTargetOffset) {
     manager->initialize({&follow, &placed});
     manager->switchCamera(CameraType::Menu, 0, rt::Ease::Linear);
     ticks(1);
-    expectNear(follow.transform().position(), Vector3(-1, 1, 0));
-    expectNear(follow.localPosition(), Vector3(0, 1, -2));
+    expectNear(follow.transform().position(), Vector3(-1, 1, 0), 1e-3f);
+    expectNear(follow.localPosition(), Vector3(0, 1, -2), 1e-3f);
     target.setPosition({2, 0, 0});
     ticks(1);
-    expectNear(follow.transform().position(), Vector3(0, 1, 0));
-    expectNear(placed.transform().position(), Vector3(0, 0, 0));  // only placed when switched to
+    expectNear(follow.transform().position(), Vector3(0, 1, 0), 1e-3f);
+    expectNear(placed.transform().position(), Vector3(0, 0, 0), 1e-3f);  // only placed when switched to
     manager->switchCamera(CameraType::End, 0, rt::Ease::Linear);
-    expectNear(placed.transform().position(), Vector3(5, 0, 0));
+    expectNear(placed.transform().position(), Vector3(5, 0, 0), 1e-3f);
 }
 
 // A camera rig as designers write it: the manager names its transition

@@ -1,3 +1,4 @@
+#include "expect_near.h"
 #include <gtest/gtest.h>
 
 #include "framework/motion/motion_path.h"
@@ -11,11 +12,6 @@ using rt::Vector3;
 
 namespace {
 
-void expectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 // A path on its own object moving a separate owner with a linear timing curve.
 class MotionPathTest : public ::testing::Test {

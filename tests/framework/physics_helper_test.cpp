@@ -1,4 +1,5 @@
 // Rays from the main camera through the pointer: onto planes and into layers.
+#include "expect_near.h"
 #include "framework/core/physics_helper.h"
 #include "platform/input/scripted_input.h"
 #include "platform/physics/physics_world.h"
@@ -31,19 +32,14 @@ protected:
         b.transform().setPosition({0, 0, z});
         b.addComponent<rt::BoxCollider>().size = {4, 4, 1};
     }
-    static void expectNear(rt::Vector3 a, rt::Vector3 b) {
-        EXPECT_NEAR(a.x, b.x, 1e-3f);
-        EXPECT_NEAR(a.y, b.y, 1e-3f);
-        EXPECT_NEAR(a.z, b.z, 1e-3f);
-    }
 };
 
 TEST_F(PhysicsHelperTest, PlanePointIsWhereverTheIntersectionSays) {
-    expectNear(PhysicsHelper::raycastPlane(rt::Plane({0, 0, -1}, rt::Vector3{0, 0, 10})), {0, 0, 10});
+    expectNear(PhysicsHelper::raycastPlane(rt::Plane({0, 0, -1}, rt::Vector3{0, 0, 10})), {0, 0, 10}, 1e-3f);
     // Not consulted: a plane behind the camera gives a point behind it, a parallel one the ray's origin.
-    expectNear(PhysicsHelper::raycastPlane(rt::Plane({0, 0, 1}, rt::Vector3{0, 0, -5}), {270, 480, 0}), {0, 0, -5});
+    expectNear(PhysicsHelper::raycastPlane(rt::Plane({0, 0, 1}, rt::Vector3{0, 0, -5}), {270, 480, 0}), {0, 0, -5}, 1e-3f);
     rt::Vector3 origin = rt::Camera::main()->screenPointToRay(rt::Vector3{270, 480, 0}).origin;
-    expectNear(PhysicsHelper::raycastPlane(rt::Plane({1, 0, 0}, rt::Vector3{5, 0, 0}), {270, 480, 0}), origin);
+    expectNear(PhysicsHelper::raycastPlane(rt::Plane({1, 0, 0}, rt::Vector3{5, 0, 0}), {270, 480, 0}), origin, 1e-3f);
 }
 
 TEST_F(PhysicsHelperTest, LayerRayHitsWithinAThousandUnitsOnTheMaskOnly) {

@@ -1,6 +1,6 @@
 // Image files (PNG only; everything else must be refused before decoding).
 #include "fuzz_support.h"
-#include "platform/gl/image_io.h"
+#include "platform/image/image_io.h"
 #include <stdexcept>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

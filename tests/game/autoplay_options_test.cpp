@@ -35,6 +35,8 @@ TEST(AutoplayOptions, DefaultMissRateAndBadValues) {
     } cases[] = {
         {{"--bot-miss-rate", "1.5"}, "--bot-miss-rate: 1.5 is out of range (0 to 1)"},
         {{"--levels", "2"}, "--levels: only with --autoplay"},
+        {{"--autoplay", "--bot-aim", "left"}, "--bot-aim: 'left' is not strokes, markers or idle"},
+        {{"--bot-aim", "idle"}, "--bot-aim: only with --autoplay"},
     };
     for (auto& c : cases) {
         AutoplayOptions bot;

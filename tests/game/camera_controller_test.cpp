@@ -1,3 +1,4 @@
+#include "expect_near.h"
 #include "race_fixture.h"
 
 #include "game/race/camera_controller.h"
@@ -8,11 +9,6 @@ using rt::Vector3;
 
 namespace {
 
-void expectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 // The race camera in a generated level, with mounts behind and in front of the player's racer.
 class CameraControllerTest : public LevelWorld {

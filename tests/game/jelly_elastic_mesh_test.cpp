@@ -18,8 +18,8 @@ TEST_F(ElasticMeshTest, InitBuildsOneVertexPerMeshVertexAtTheFirstShape) {
     EXPECT_EQ(jelly->currentMesh()->triangles(), shapes[0]->mesh()->triangles());
     for (int i = 0; i < jelly->vertexCount(); i += 7) {
         ElasticVertex v = jelly->vertex(i);
-        expectNear(v.currentPosition(), shapePosition(0, i));
-        expectNear(v.speed(), Vector3::zero());
+        expectNear(v.currentPosition(), shapePosition(0, i), 1e-5f);
+        expectNear(v.speed(), Vector3::zero(), 1e-5f);
         EXPECT_EQ(v.stateIndex(), 0);
         EXPECT_EQ(v.stateCount(), 3);
         rt::Vector2 uv = jelly->currentMesh()->uv()[size_t(i)];
@@ -41,7 +41,7 @@ TEST_F(ElasticMeshTest, ShapeIndexBlendsNeighboursAndWrapsToTheFirst) {
         jelly->setStateIndex(c.index);
         for (int i = 0; i < jelly->vertexCount(); i += 5) {
             Vector3 a = shapePosition(c.a, i), b = shapePosition(c.b, i);
-            expectNear(jelly->vertex(i).calculateWantedPosition(), a + (b - a) * c.t);
+            expectNear(jelly->vertex(i).calculateWantedPosition(), a + (b - a) * c.t, 1e-5f);
         }
     }
 }
@@ -50,7 +50,7 @@ TEST_F(ElasticMeshTest, SingleShapeServesEveryIndex) {
     jelly->init({shapes[1]});
     for (float index : {0.0f, 0.5f, 1.0f, 7.25f}) {
         jelly->setStateIndex(index);
-        expectNear(jelly->vertex(3).calculateWantedPosition(), shapePosition(1, 3));
+        expectNear(jelly->vertex(3).calculateWantedPosition(), shapePosition(1, 3), 1e-5f);
     }
 }
 
@@ -64,10 +64,10 @@ TEST_F(ElasticMeshTest, FrameStepFollowsTheSpringAndDamper) {
         Vector3 speed = d * (kSpring * dt);
         speed = speed - speed * kDamp;
         ElasticVertex v = jelly->vertex(i);
-        expectNear(v.wantedPosition(), shapePosition(1, i));
-        expectNear(v.speed(), speed);
-        expectNear(v.currentPosition(), shapePosition(0, i) + speed * dt);
-        expectNear(jelly->currentMesh()->vertices()[size_t(i)], v.currentPosition());
+        expectNear(v.wantedPosition(), shapePosition(1, i), 1e-5f);
+        expectNear(v.speed(), speed, 1e-5f);
+        expectNear(v.currentPosition(), shapePosition(0, i) + speed * dt, 1e-5f);
+        expectNear(jelly->currentMesh()->vertices()[size_t(i)], v.currentPosition(), 1e-5f);
     }
 }
 
@@ -92,7 +92,7 @@ TEST_F(ElasticMeshTest, ZeroFrameTimeKeepsPositionsAndStillDamps) {
     jelly->simulate(0);
     for (int i = 0; i < jelly->vertexCount(); ++i) {
         expectNear(jelly->vertex(i).currentPosition(), before[size_t(i)], 0);
-        expectNear(jelly->vertex(i).speed(), speeds[size_t(i)] * (1 - kDamp));
+        expectNear(jelly->vertex(i).speed(), speeds[size_t(i)] * (1 - kDamp), 1e-5f);
     }
 }
 
@@ -175,8 +175,8 @@ TEST_F(ElasticMeshTest, FinalizedJellyRestsOnItsTarget) {
     jelly->jumpEffect(1);
     jelly->finalizeAnimation();
     for (auto& v : jelly->vertices()) {
-        expectNear(v.currentPosition(), v.calculateWantedPosition());
-        expectNear(v.speed(), Vector3::zero());
+        expectNear(v.currentPosition(), v.calculateWantedPosition(), 1e-5f);
+        expectNear(v.speed(), Vector3::zero(), 1e-5f);
     }
     std::vector<Vector3> rest;
     for (auto& v : jelly->vertices()) rest.push_back(v.currentPosition());
@@ -198,7 +198,7 @@ TEST_F(ElasticMeshTest, SpeedLeanScalesWithClampedSpeedAndPulsesWithTime) {
         for (int i = 0; i < jelly->vertexCount(); i += 4) {
             ElasticVertex v = jelly->vertex(i);
             float y = std::min(std::max(v.currentPosition().y, 0.0f), 1.0f);
-            expectNear(v.customOffset(), Vector3(0, 0, y * c.amplitude));
+            expectNear(v.customOffset(), Vector3(0, 0, y * c.amplitude), 1e-5f);
         }
     }
     params->_speedEffectFrequency = 3;
@@ -227,7 +227,7 @@ TEST_F(ElasticMeshTest, JumpReplacesSpeedWhileHitsAndBurstsAddToIt) {
         Vector3 p = v.currentPosition();
         float dir = p.z > 1e-5f ? 1 : (p.z < -1e-5f ? -1 : 0);
         sawMiddle |= dir == 0;
-        expectNear(v.speed(), Vector3(0, -0.25f * 2 * 3 * p.y, -0.25f * 2 * 0.5f * dir));
+        expectNear(v.speed(), Vector3(0, -0.25f * 2 * 3 * p.y, -0.25f * 2 * 0.5f * dir), 1e-5f);
     }
     EXPECT_TRUE(sawMiddle);  // vertices at z = 0 get only the vertical part
 
@@ -250,7 +250,7 @@ TEST_F(ElasticMeshTest, DropWiggleLiftsByHeight) {
     jelly->dropEffect(1, 0);
     for (auto& v : jelly->vertices()) {
         float h = std::min(std::max(v.currentPosition().y / jelly->maxVertex().y, 0.0f), 1.0f);
-        expectNear(v.speed(), Vector3(0, h, 0));
+        expectNear(v.speed(), Vector3(0, h, 0), 1e-5f);
     }
 }
 
@@ -261,7 +261,7 @@ TEST_F(ElasticMeshTest, DistanceOffsetAndClosestVertex) {
     jelly->setCustomOffset(top, {0, 0, 1}, rt::AnimationCurve::linear(0, 1, 1, 0), 0.5f);
     for (auto& v : jelly->vertices()) {
         float a = 1 - std::min(Vector3::distance(top, v.currentPosition()) / 0.5f, 1.0f);
-        expectNear(v.customOffset(), {0, 0, a});
+        expectNear(v.customOffset(), {0, 0, a}, 1e-5f);
     }
     auto closest = jelly->getClosestVertex(top + Vector3(0, 5, 0));
     ASSERT_TRUE(closest);

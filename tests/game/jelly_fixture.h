@@ -1,6 +1,7 @@
 // A runtime with the fixed step and a jelly built from small icospheres, with
 // tuning whose curves are constant so every step can be computed by hand.
 #pragma once
+#include "expect_near.h"
 #include "game/jelly/elastic_mesh.h"
 #include "game/jelly/jelly_shape_builder.h"
 #include "platform/log/log.h"
@@ -52,10 +53,5 @@ protected:
     ElasticMesh* jelly = nullptr;
 };
 
-inline void expectNear(rt::Vector3 a, rt::Vector3 b, float tol = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 } // namespace jelly::test

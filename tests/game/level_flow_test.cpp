@@ -126,7 +126,7 @@ TEST_F(LevelFlowTest, OutcomeFollowsArrivalOrder) {
         EXPECT_EQ(levelManager->levelState(), LevelState::COMPLETE);
         EXPECT_EQ(levelManager->completedRacers().size(), c.completed);
         EXPECT_EQ(progress->level, c.level);
-        EXPECT_EQ(saves(), c.level == 2 ? 1 : 0);  // saved once, during LEVEL_COMPLETED
+        EXPECT_EQ(saves(), 1);  // saved once, when the level's outcome is known
         EXPECT_EQ(storedLevel(), c.level);
         EXPECT_TRUE(log.texts(rt::LogLevel::Error).empty());
     }
@@ -143,6 +143,47 @@ TEST_F(LevelFlowTest, NextRacePlaysTheLevelTheSavedNumberSelects) {
                                               "PLAYER_LOSE:1", "LEVEL_FAILED:1"}));
     EXPECT_EQ(progress->level, 2);
     EXPECT_EQ(storedLevel(), 2);
+}
+
+TEST_F(LevelFlowTest, EveryFinishedLevelEarnsCoinsThatAreSaved) {
+    gameData->setRewards(50, 10, 25);
+    const struct {
+        const char* name;
+        int before;
+        RacerType first;
+        int after;
+    } cases[] = {
+        {"a clean win", 0, RacerType::PLAYER, 75},
+        {"a clean loss", 75, RacerType::ENEMY, 110},
+        {"a full purse", std::numeric_limits<std::int32_t>::max() - 5, RacerType::PLAYER,
+         std::numeric_limits<std::int32_t>::max()},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        progress->money = c.before;
+        loadAndStart();
+        arrive(c.first == RacerType::PLAYER ? player : enemy);
+        arrive(c.first == RacerType::PLAYER ? enemy : player);
+        EXPECT_EQ(progress->money, c.after);
+        auto text = NrbfString::unwrap(rt::Storage::readAllBytes(dir + "/savedata/DataSO_0.sdata"));
+        EXPECT_EQ(rt::Json::parse(text)["money"].get<int>(), c.after);
+    }
+}
+
+TEST_F(LevelFlowTest, PastTheRaceTimeTheRivalsArrivalEndsTheLevel) {
+    levelManager->setRivalFinishesAfter(1.0f);
+    loadAndStart();
+    arrive(enemy);  // in time: the race goes on for the player
+    EXPECT_EQ(levelManager->levelState(), LevelState::PLAYING);
+    rt::Runtime::current().tick();
+    loadAndStart();
+    for (int i = 0; i < 61; ++i) rt::Runtime::current().tick();
+    sent.clear();
+    arrive(enemy);
+    EXPECT_EQ(sent, (std::vector<std::string>{"ENEMY_REACHED_COMPLETE", "PLAYER_LOSE:0", "LEVEL_FAILED:0"}));
+    EXPECT_EQ(levelManager->levelState(), LevelState::COMPLETE);
+    arrive(player);  // too late to change anything
+    EXPECT_EQ(sent.size(), 3u);
 }
 
 TEST_F(LevelFlowTest, TheHighestLevelDoesNotOverflowWhenWon) {

@@ -51,8 +51,8 @@ TEST_F(LevelGenTest, GatesAreLinkedAndTakeTheKindsInOrder) {
     EXPECT_EQ(a.parts()[0]->swapMaterials()[0]->sharedMaterial(), palette.groundMaterials()[0]);
     EXPECT_EQ(a.obstaclePlayer()->activePart()->meshRenderer()->sharedMaterial(), palette.obstacklePlayerMaterial());
     EXPECT_EQ(c.obstacleEnemy()->activePart()->meshRenderer()->sharedMaterial(), palette.obstackleEnemyMaterial());
-    EXPECT_EQ(rt::RenderSettings::skybox, palette.skyboxMaterial());
-    EXPECT_EQ(rt::RenderSettings::fogColor, palette.fogColor());
+    EXPECT_EQ(rt::RenderSettings::get().skybox, palette.skyboxMaterial());
+    EXPECT_EQ(rt::RenderSettings::get().fogColor, palette.fogColor());
 }
 
 TEST_F(LevelGenTest, OneSegmentLevelHasNoLinksAndNoRoad) {

@@ -92,7 +92,12 @@ TEST_F(LocalizationContentTest, EveryLabelFitsInEveryLanguage) {
             auto* tl = t->gameObject().getComponent<TextLocalization>();
             ASSERT_NE(tl, nullptr) << t->gameObject().name() << " has no localization key";
             // The level label carries the number after its prefix.
-            if (tl->localizationKey() == "LVL") t->setText(t->text() + " 24");
+            if (tl->localizationKey() == "LVL" || tl->localizationKey() == "LEVEL") t->setText(t->text() + " 24");
+            // Labels filled in by code hold a number in place of {0}.
+            if (std::string text = t->text(); text.find("{0}") != std::string::npos) {
+                text.replace(text.find("{0}"), 3, "888");
+                t->setText(text);
+            }
             EXPECT_TRUE(t->fits()) << file->name() << ": '" << t->text() << "' in " << t->gameObject().name();
         }
     }

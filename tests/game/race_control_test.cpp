@@ -1,6 +1,7 @@
 #include "race_fixture.h"
 
 #include "platform/input/input.h"
+#include <cmath>
 #include "platform/render/particle_system.h"
 
 using namespace race_test;
@@ -43,6 +44,7 @@ TEST_F(ControlTest, DragAcrossTheScreenMovesTheIndexByTheFactorClamped) {
     Player& player = *g.player();
     JellyRacer& racer = *player.jellyRacer();
     ASSERT_FLOAT_EQ(player.currentStateIndex(), 2);
+    player.setReleaseSnap(false, 0, {});  // the raw drag arithmetic
     startLevel();
 
     press(0);
@@ -60,6 +62,52 @@ TEST_F(ControlTest, DragAcrossTheScreenMovesTheIndexByTheFactorClamped) {
     EXPECT_FALSE(racer.changingState());
     moveTo(540);  // no longer held
     EXPECT_FLOAT_EQ(player.currentStateIndex(), 1.5f);
+}
+
+TEST_F(ControlTest, ReleaseEasesTheIndexToTheNearestMarker) {
+    // Three shapes pass at 0.5, 2.5 and 4; from 2, 180 pixels of drag are one index step.
+    const struct {
+        float releasedAt, settlesOn;
+    } cases[] = {{1.2f, 0.5f}, {1.8f, 2.5f}, {3.2f, 2.5f}, {3.4f, 4.0f}, {2.5f, 2.5f}};
+    LevelGenerator& g = race();
+    Player& player = *g.player();
+    player.setReleaseSnap(true, 0.15f, {0.5f, 2.5f, 4.0f});
+    startLevel();
+    for (const auto& c : cases) {
+        player.setState(2);
+        press(200);
+        moveTo(200 + (c.releasedAt - 2) * 180);
+        ASSERT_NEAR(player.currentStateIndex(), c.releasedAt, 1e-4f);
+        release(200 + (c.releasedAt - 2) * 180);
+        tick();
+        if (c.releasedAt != c.settlesOn) {
+            const float between = player.currentStateIndex();
+            EXPECT_GT(std::fabs(between - c.releasedAt), 0.0f) << c.releasedAt << " moves at once";
+            EXPECT_GT(std::fabs(between - c.settlesOn), 0.0f) << c.releasedAt << " eases, not jumps";
+        }
+        tick(12);
+        EXPECT_FLOAT_EQ(player.currentStateIndex(), c.settlesOn) << c.releasedAt;
+        EXPECT_FLOAT_EQ(slider.back(), c.settlesOn) << c.releasedAt;
+        const auto [a, b] = player.shapesAt(c.settlesOn);
+        EXPECT_EQ(a, b) << c.releasedAt << " settles on a whole shape";
+    }
+}
+
+TEST_F(ControlTest, APressStopsTheSnapWhereItIs) {
+    LevelGenerator& g = race();
+    Player& player = *g.player();
+    player.setReleaseSnap(true, 0.15f, {0.5f, 2.5f, 4.0f});
+    startLevel();
+    press(200);
+    moveTo(236);  // index 2.2
+    release(236);
+    tick(2);
+    press(236);
+    const float held = player.currentStateIndex();
+    EXPECT_GT(held, 2.2f);
+    EXPECT_LT(held, 2.5f);
+    tick(12);
+    EXPECT_FLOAT_EQ(player.currentStateIndex(), held);
 }
 
 TEST_F(ControlTest, DragThatStartsOnAButtonMorphsTheJelly) {

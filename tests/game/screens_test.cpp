@@ -114,6 +114,43 @@ TEST_F(ScreensTest, EachLevelEventShowsItsScreen) {
     EXPECT_FALSE(ui.uiMainMenu()->gameObject().activeSelf());
 }
 
+TEST_F(ScreensTest, EndPanelsTellTheLevelTheCoinsTheStarsAndTheMargin) {
+    UIManager& ui = buildScreens();
+    UILevelComplete& complete = *ui.uiLevelComplete();
+    auto text = [](rt::GameObject* panel, const char* name) {
+        rt::Transform* t = panel->transform().find(name);
+        return t ? t->gameObject().getComponent<rt::Text>()->text() : std::string("(none)");
+    };
+    auto lit = [&](int i) {
+        rt::Transform* t = complete.youWinPanel()->transform().find("Star" + std::to_string(i));
+        return t->gameObject().getComponent<rt::Image>()->color().b < 0.5f;  // gold, not grey
+    };
+    const struct {
+        bool won;
+        UILevelComplete::Outcome outcome;
+        int stars;
+        std::string reward, line;
+    } cases[] = {
+        {true, {.level = 4, .reward = 75, .crashes = 0}, 3, "+75 COINS", ""},
+        {true, {.level = 4, .reward = 50, .crashes = 2}, 2, "+50 COINS", ""},
+        {true, {.level = 12, .reward = 1500, .crashes = 3}, 1, "+1.5K COINS", ""},
+        {false, {.level = 5, .reward = 10, .crashes = 1, .rivalMargin = 2.5f}, 0, "+10 COINS", "SO CLOSE! TRY AGAIN"},
+        {false, {.level = 5, .reward = 10, .crashes = 9, .rivalMargin = 41.4f}, 0, "+10 COINS", "THE RIVAL WAS 41 M AHEAD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reward + c.line);
+        send(c.won ? Events::LEVEL_COMPLETED : Events::LEVEL_FAILED);
+        complete.present(c.won, c.outcome);
+        rt::GameObject* panel = c.won ? complete.youWinPanel() : complete.youLosePanel();
+        EXPECT_EQ(text(panel, "LevelLine"), "LEVEL " + std::to_string(c.outcome.level));
+        EXPECT_EQ(text(panel, "Reward"), c.reward);
+        if (c.won)
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(lit(i), i < c.stars) << i;
+        else
+            EXPECT_EQ(text(panel, "Subtitle"), c.line);
+    }
+}
+
 TEST_F(ScreensTest, GameplayShowsTheSavedLevelNumber) {
     auto& dataObject = rt::GameObject::create("GameData");
     auto& data = dataObject.addComponent<GameDataManager>();
@@ -132,12 +169,13 @@ TEST_F(ScreensTest, TappingTheRealButtonsSendsTheirEvents) {
     EXPECT_EQ(probe.startPresses, 1);
 
     send(Events::LEVEL_STARTED);
-    for (int id : {3, 0, 4}) tapObject("ShapeButton" + std::to_string(id));
-    EXPECT_EQ(probe.shapePresses, (std::vector<int>{3, 0, 4}));
-    // Shape buttons are laid out left to right in id order, on the lower part of the screen.
-    for (int i = 0; i < 4; ++i)
-        EXPECT_LT(screenPointOf("ShapeButton" + std::to_string(i)).x, screenPointOf("ShapeButton" + std::to_string(i + 1)).x);
-    EXPECT_LT(screenPointOf("ShapeButton2").y, 480);
+    for (int marker : {1, 0, 2}) tapObject("ShapeMarker" + std::to_string(marker));
+    // Each marker's button asks for the whole shape it shows.
+    EXPECT_EQ(probe.shapePresses, (std::vector<int>{2, 0, 4}));
+    // Markers are laid out left to right, on the lower part of the screen.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_LT(screenPointOf("ShapeMarker" + std::to_string(i)).x, screenPointOf("ShapeMarker" + std::to_string(i + 1)).x);
+    EXPECT_LT(screenPointOf("ShapeMarker1").y, 480);
 
     int reloads = 0;
     UILevelComplete::setSceneReloader([&] { ++reloads; });
@@ -216,7 +254,7 @@ TEST_F(SliderTest, OneMarkerHoldsTheIndicatorForEveryIndex) {
     }
 }
 
-TEST_F(ScreensTest, ShippedSliderPutsTheIndicatorOnEachShapeButton) {
+TEST_F(ScreensTest, ShippedSliderPutsTheIndicatorOnEachPoint) {
     buildScreens();
     send(Events::LEVEL_STARTED);
     tick();
@@ -224,7 +262,7 @@ TEST_F(ScreensTest, ShippedSliderPutsTheIndicatorOnEachShapeButton) {
     ASSERT_NE(indicator, nullptr);
     for (int i = 0; i < 5; ++i) {
         Dispatcher::instance()->dispatch(nullptr, Event<float>(Events::UI_JELLY_STATE_CHANGED, float(i)));
-        rt::Vector2 button = screenPointOf("ShapeButton" + std::to_string(i));
+        rt::Vector2 button = screenPointOf("SliderPoint" + std::to_string(i));
         rt::Vector2 at = screenPointOf(*indicator);
         EXPECT_NEAR(at.x, button.x, 0.5f) << i;
         EXPECT_NEAR(at.y, button.y, 0.5f) << i;

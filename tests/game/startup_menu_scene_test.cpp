@@ -234,8 +234,8 @@ TEST_F(MenuSceneTest, TheBackdropTakesTheLookOfTheLevelAboutToBePlayed) {
         EXPECT_EQ(backdrop->levelToPlay()->colorPallete(), palette);
         EXPECT_EQ(backdrop->_scenery->palette(), palette);
         EXPECT_FALSE(backdrop->_scenery->tiles().empty());
-        EXPECT_EQ(rt::RenderSettings::fogColor, palette->fogColor());
-        EXPECT_EQ(rt::RenderSettings::skybox, palette->skyboxMaterial());
+        EXPECT_EQ(rt::RenderSettings::get().fogColor, palette->fogColor());
+        EXPECT_EQ(rt::RenderSettings::get().skybox, palette->skyboxMaterial());
         rt::MeshRenderer* pedestal = backdrop->_pedestal.get();
         ASSERT_NE(pedestal, nullptr);
         EXPECT_EQ(pedestal->sharedMaterials(), palette->groundMaterials());

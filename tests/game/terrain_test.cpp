@@ -6,7 +6,7 @@
 #include "game/tools/terrain_scenery.h"
 #include "platform/assets/assets.h"
 #include "platform/assets/document.h"
-#include "platform/gl/image_io.h"
+#include "platform/image/image_io.h"
 #include "platform/log/log.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
@@ -235,7 +235,7 @@ TEST_F(TerrainTest, WithAPaletteTheSceneryLaysItsPlanAtStartAndTakesTheSky) {
     scenery.setPlan(palette, {0, 0, 40}, {8, 1, 120});
     rt::Runtime::current().tick();
     EXPECT_EQ(scenery.tiles().size(), 12u);  // 3 x 4 over 200 x 312 units
-    EXPECT_EQ(rt::RenderSettings::skybox, palette->skyboxMaterial());
+    EXPECT_EQ(rt::RenderSettings::get().skybox, palette->skyboxMaterial());
     EXPECT_EQ(scenery.tiles()[0]->getComponent<rt::MeshRenderer>()->sharedMaterial(), palette->terrainMaterial());
     rt::RenderSettings::reset();
 }

@@ -1,3 +1,4 @@
+#include "expect_near.h"
 #include "platform/math/math.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,6 @@ namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-void expectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps) << a << " vs " << b;
-    EXPECT_NEAR(a.y, b.y, eps) << a << " vs " << b;
-    EXPECT_NEAR(a.z, b.z, eps) << a << " vs " << b;
-}
 
 // Largest displacement of a unit axis between two rotations (about the angle in radians).
 float rotationGap(const Quaternion& a, const Quaternion& b) {

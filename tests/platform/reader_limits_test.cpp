@@ -2,7 +2,7 @@
 // it: deeply nested documents, images over the size caps, formats the game does not ship.
 #include "platform/assets/assets.h"
 #include "platform/assets/document.h"
-#include "platform/gl/image_io.h"
+#include "platform/image/image_io.h"
 #include "platform/runtime/runtime.h"
 #include <gtest/gtest.h>
 #include <algorithm>

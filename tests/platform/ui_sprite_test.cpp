@@ -1,6 +1,6 @@
 // Flipbook sheets: frames in reading order, and frames named by path in documents.
 #include "platform/assets/assets.h"
-#include "platform/gl/image_io.h"
+#include "platform/image/image_io.h"
 #include "platform/render/graphics.h"
 #include "platform/runtime/runtime.h"
 #include "platform/ui/sprite.h"

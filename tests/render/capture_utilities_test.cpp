@@ -2,7 +2,7 @@
 // PNG, textures cut from sprites and sprites made of textures.
 #include "framework/core/screen_extensions.h"
 #include "framework/core/utils.h"
-#include "platform/gl/image_io.h"
+#include "platform/image/image_io.h"
 #include "platform/storage/storage.h"
 #include "render_fixture.h"
 #include "temp_dir.h"

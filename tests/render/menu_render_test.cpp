@@ -6,7 +6,7 @@
 #include "game/ui/screen_points.h"
 #include "platform/device/analytics_client.h"
 #include "platform/device/social_client.h"
-#include "platform/gl/image_io.h"
+#include "platform/image/image_io.h"
 #include "platform/input/scripted_input.h"
 #include "platform/log/log.h"
 #include "platform/scene_loading/scene_loader.h"

@@ -52,7 +52,7 @@ TEST_F(NullDeviceTest, OpaqueFrontToBackThenSkyThenTranslucentBackToFront) {
     add("behind", {0, 0, -10}, "Lit");
     GameObject& hidden = add("hidden", {0, 0, 8}, "Lit");
     hidden.setActive(false);
-    RenderSettings::skybox = Material::create("Sky");
+    RenderSettings::get().skybox = Material::create("Sky");
     Runtime::current().tick();
 
     std::vector<std::string> expect = {"Unlit/FORWARD opaqueNear", "Lit/FORWARD opaqueFar",

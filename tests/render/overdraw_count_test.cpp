@@ -12,7 +12,7 @@ protected:
     void SetUp() override {
         GlFixture::SetUp();
         camera = &mainCamera({0, 0, -10});
-        RenderSettings::skybox = Material::create("Sky");
+        RenderSettings::get().skybox = Material::create("Sky");
     }
 
     void quad(const std::string& shader, float z, float size) {

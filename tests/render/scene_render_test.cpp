@@ -1,7 +1,8 @@
 // A known scene rendered for real on llvmpipe and checked by pixels.
-#include "platform/gl/image_io.h"
+#include "platform/image/image_io.h"
 #include "render_fixture.h"
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 
 using namespace rt;
@@ -21,13 +22,13 @@ protected:
         auto sky = Material::create("Sky");
         sky->setColor("_TopColor", kTop);
         sky->setColor("_BottomColor", kBottom);
-        RenderSettings::skybox = sky;
-        RenderSettings::fog = true;
-        RenderSettings::fogMode = FogMode::Linear;
-        RenderSettings::fogColor = kFog;
-        RenderSettings::fogStartDistance = 10;
-        RenderSettings::fogEndDistance = 100;
-        RenderSettings::ambientLight = Color(0.3f, 0.3f, 0.3f);
+        RenderSettings::get().skybox = sky;
+        RenderSettings::get().fog = true;
+        RenderSettings::get().fogMode = FogMode::Linear;
+        RenderSettings::get().fogColor = kFog;
+        RenderSettings::get().fogStartDistance = 10;
+        RenderSettings::get().fogEndDistance = 100;
+        RenderSettings::get().ambientLight = Color(0.3f, 0.3f, 0.3f);
 
         auto& sun = GameObject::create("Sun");
         sun.transform().setRotation(Quaternion::euler(30, 20, 0));  // shining forward and down
@@ -115,7 +116,7 @@ TEST_F(SceneLightingTest, SkyLightLightsFacesByTheirTurnToTheSky) {
     lightingObject.setActive(false);
     lightingObject.addComponent<SceneLighting>().set(Color(0.1f, 0.1f, 0.1f), Color(0.8f, 0.6f, 0.4f));
     lightingObject.setActive(true);
-    EXPECT_TRUE(near(RenderSettings::skyLight, Color(0.8f, 0.6f, 0.4f), 1e-6f));
+    EXPECT_TRUE(near(RenderSettings::get().skyLight, Color(0.8f, 0.6f, 0.4f), 1e-6f));
 
     auto face = [&](Vector3 world) {
         Vector3 p = camera.worldToScreenPoint(world);
@@ -126,7 +127,7 @@ TEST_F(SceneLightingTest, SkyLightLightsFacesByTheirTurnToTheSky) {
     EXPECT_TRUE(near(face({0, 1, -0.75f}), Color(0.5f, 0.4f, 0.3f)));     // upright: half of it
 
     lightingObject.setActive(false);
-    EXPECT_TRUE(near(RenderSettings::ambientLight, Color(0.2f, 0.2f, 0.2f), 1e-6f));
+    EXPECT_TRUE(near(RenderSettings::get().ambientLight, Color(0.2f, 0.2f, 0.2f), 1e-6f));
     Runtime::current().tick();
     EXPECT_TRUE(near(face({0, 1, -0.75f}), Color(0.2f, 0.2f, 0.2f)));
 }
@@ -139,7 +140,7 @@ TEST_F(SceneRenderTest, CurvedWorldBendsDistantGeometryDown) {
     bent->setVector("_CurveFactor", {0, -1, 0, 0});
     bent->setFloat("_CurveOffset", 0);
     farCube->getComponent<MeshRenderer>()->setSharedMaterial(bent);
-    RenderSettings::fog = false;
+    RenderSettings::get().fog = false;
     Runtime::current().tick();
     std::vector<uint8_t> px = Graphics::readScreen();
     Color straight = at(px, farCube->transform().position() - Vector3(0, 0, 10));
@@ -180,6 +181,62 @@ TEST_F(SceneRenderTest, TranslucentJellyBlendsOverWhatIsBehind) {
     // Half blue over the red cube: both show.
     EXPECT_GT(c.r, 0.2f);
     EXPECT_GT(c.b, 0.2f);
+}
+
+} // namespace
+
+namespace {
+
+// What a runtime sets for the scene's look goes with it.
+class RuntimeLookTest : public GlFixture {
+protected:
+    // A fresh runtime: `look` sets its render settings, then one frame of a grey cube
+    // near the camera and one far down the view.
+    std::vector<uint8_t> frame(const std::function<void()>& look) {
+        Runtime::create({.fixedStep = true});
+        look();
+        mainCamera({0, 1, -5}).setFarClipPlane(500);
+        auto grey = Material::create("Lit");
+        grey->setColor(Color(0.6f, 0.6f, 0.6f));
+        for (auto [at, size] : {std::pair{Vector3(0, 1, 0), 1.5f}, std::pair{Vector3(0, 1, 80), 12.0f}}) {
+            auto& g = GameObject::create("cube");
+            g.transform().setPosition(at);
+            g.transform().setLocalScale(Vector3::one() * size);
+            g.addComponent<MeshFilter>().setSharedMesh(Mesh::createCube());
+            g.addComponent<MeshRenderer>().setSharedMaterial(grey);
+        }
+        Runtime::current().tick();
+        return Graphics::readScreen();
+    }
+};
+
+TEST_F(RuntimeLookTest, ANewRuntimeDrawsAsIfTheOneBeforeHadNeverSetItsLook) {
+    auto plain = [] {};
+    auto dim = [] { RenderSettings::get().ambientLight = Color(0.05f, 0.05f, 0.05f); };
+    auto dusk = [] {
+        RenderSettings& s = RenderSettings::get();
+        s.fog = true;
+        s.fogMode = FogMode::ExponentialSquared;
+        s.fogColor = Color(0.9f, 0.2f, 0.1f);
+        s.fogDensity = 0.03f;
+        s.ambientLight = Color(0.8f, 0.8f, 0.2f);
+        s.skyLight = Color(0, 0, 0.6f);
+        auto sky = Material::create("Sky");
+        sky->setColor("_TopColor", Color(0.1f, 0.9f, 0.1f));
+        sky->setColor("_BottomColor", Color(0.9f, 0.1f, 0.9f));
+        s.skybox = sky;
+        auto& sun = GameObject::create("Sun");
+        sun.transform().setRotation(Quaternion::euler(60, -40, 0));
+        s.sun = Ref<Light>(&sun.addComponent<Light>());
+    };
+    const std::vector<uint8_t> plainFirst = frame(plain), dimFirst = frame(dim);
+    const std::vector<uint8_t> duskFrame = frame(dusk);
+    EXPECT_NE(dimFirst, plainFirst);
+    EXPECT_NE(duskFrame, plainFirst);
+    EXPECT_NE(duskFrame, dimFirst);
+    // After the dusk runtime: the same pixels as before it, byte for byte.
+    EXPECT_TRUE(frame(plain) == plainFirst);
+    EXPECT_TRUE(frame(dim) == dimFirst);
 }
 
 } // namespace

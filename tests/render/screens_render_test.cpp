@@ -11,7 +11,7 @@
 #include "platform/assets/document.h"
 #include "render_fixture.h"
 #include "platform/gl/gl_device.h"
-#include "platform/gl/image_io.h"
+#include "platform/image/image_io.h"
 #include "platform/log/log.h"
 #include "platform/render/graphics.h"
 #include "platform/render/render_settings.h"
@@ -110,9 +110,9 @@ TEST_F(ScreensRenderTest, EveryScreenDrawsReadablyOverTheSky) {
     std::vector<uint8_t> play = frame("gameplay");
     EXPECT_GT(coverage(play), 0.03f);
     EXPECT_GT(whitePixels(play, screenPointOf("LevelText"), {90, 30}), 200);
-    // Shape buttons shade from pink to cyan.
-    Color first = pixel(play, screenPointOf("ShapeButton0") + rt::Vector2(0, 20));
-    Color last = pixel(play, screenPointOf("ShapeButton4") + rt::Vector2(0, 20));
+    // Shape markers shade from pink to cyan (sampled between the icon and the rim).
+    Color first = pixel(play, screenPointOf("ShapeMarker0") + rt::Vector2(0, 27));
+    Color last = pixel(play, screenPointOf("ShapeMarker2") + rt::Vector2(0, 27));
     EXPECT_GT(first.r, 0.85f);
     EXPECT_GT(last.b, 0.85f);
     EXPECT_LT(last.r, 0.5f);
@@ -237,7 +237,7 @@ TEST_P(ScreenSizesTest, EveryScreenKeepsItsLayoutOnScreen) {
     send(Events::LEVEL_STARTED);
     frame("warmup");
     frame("gameplay_" + size);
-    for (const char* name : {"LevelPill", "RaceProgress", "ShapeButton0", "ShapeButton4"}) expectInside(name);
+    for (const char* name : {"LevelPill", "RaceProgress", "ShapeMarker0", "ShapeMarker2"}) expectInside(name);
 
     send(Events::LEVEL_COMPLETED);
     frame("warmup");

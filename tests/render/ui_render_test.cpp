@@ -1,6 +1,6 @@
 // Interface drawing on the real GLES renderer (offscreen llvmpipe), checked by pixels.
 #include "platform/assets/assets.h"
-#include "platform/gl/image_io.h"
+#include "platform/image/image_io.h"
 #include "platform/input/scripted_input.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"

@@ -1,4 +1,4 @@
-#include "platform/gl/image_io.h"
+#include "platform/image/image_io.h"
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
