@@ -112,7 +112,7 @@ TEST_F(GameFeedbackTest, KindsAreNamesCheckedAtLoad) {
                              "FeedbackWarning, FeedbackError, FeedbackSelection, or null for none)"},
         {R"("_effect": 40)", "_effect': unknown value 40 (valid: GrassCut, "},
         {R"("_effect": "STAR_BURST")", "_effect': unknown name 'STAR_BURST' (valid: GrassCut, GrassCutD, GrassImpact, "},
-        {R"("_racerType": "PLAYERS")", "_racerType': unknown name 'PLAYERS' (valid: PLAYER, ENEMY, or null for none)"},
+        {R"("_racerType": "PLAYERS")", "_racerType': unknown name 'PLAYERS' (did you mean 'PLAYER'?) (valid: PLAYER, ENEMY, or null for none)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
