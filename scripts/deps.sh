@@ -5,6 +5,8 @@ JR_PACKAGES=(cmake g++ ninja-build pkg-config
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libopenal-dev libopenal1 libvorbis-dev nlohmann-json3-dev libstb-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core libimgui-dev)
+# The tests need these too: ffmpeg measures the mix's loudness.
+JR_TEST_PACKAGES=(ffmpeg)
 # The clang and fuzz presets need these too.
 JR_CLANG_PACKAGES=(clang)
 JR_FUZZ_PACKAGES=(clang libclang-rt-dev)

@@ -37,7 +37,8 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 SCOPES = ("framework", "game")
-TEST_LABELS_SKIPPED = {"e2e", "fuzz", "web"}  # whole-game runs: minutes per mutant
+TEST_LABELS_SKIPPED = {"fuzz", "web"}
+SLOW_LABEL = "e2e"  # whole-game runs: only for the folders that nothing else exercises (--e2e)
 
 # ---------------------------------------------------------------- mutation sites
 
@@ -185,7 +186,7 @@ class TestMap:
             text = cpp.read_text(encoding="utf-8", errors="replace")
             suites = set(_SUITE.findall(text))
             if suites:
-                self.files.append((label, suites, self._reached(cpp, text, set())))
+                self.files.append((label, suites, self._reached(cpp, text, set()), text))
 
     def _reached(self, path, text, seen):
         found = set()
@@ -199,13 +200,18 @@ class TestMap:
                 found.add(inc)
         return found
 
-    def covering(self, rel):
+    def covering(self, rel, e2e_folders=()):
         """(labels, suites) of the tests for a source file."""
         header = str(Path(rel).with_suffix(".h"))
         folder = str(Path(rel).parent) + "/"
-        own = [(l, s) for l, s, inc in self.files if header in inc]
+        fast = [f for f in self.files if f[0] != SLOW_LABEL]
+        own = [(l, s) for l, s, inc, _ in fast if header in inc]
         if not own:
-            own = [(l, s) for l, s, inc in self.files if any(i.startswith(folder) for i in inc)]
+            own = [(l, s) for l, s, inc, _ in fast if any(i.startswith(folder) for i in inc)]
+        top = next((f for f in e2e_folders if rel.startswith(f.rstrip("/") + "/")), None)
+        if top:  # the whole-game tests that name the folder's subject
+            word = Path(top).name
+            own += [(l, s) for l, s, _, text in self.files if l == SLOW_LABEL and word in text]
         labels = sorted({l for l, _ in own})
         suites = sorted(set().union(*[s for _, s in own])) if own else []
         return labels, suites
@@ -249,6 +255,7 @@ class Runner:
         # The same depth below the copy as build/release below the tree, so ccache's
         # base-relative paths match between the two.
         self.build = self.src / "build" / "mutate"
+        self.e2e = tuple(filter(None, args.e2e.split(",")))
         self.env = dict(os.environ)
         self.env.setdefault("CCACHE_BASEDIR", str(ROOT.parent))
         self.env.setdefault("CMAKE_CXX_COMPILER_LAUNCHER", "ccache" if shutil.which("ccache") else "")
@@ -265,7 +272,8 @@ class Runner:
                 sys.exit("configure failed:\n" + out[-4000:])
 
     def compile(self, labels):
-        targets = [f"{l}_tests" for l in labels]
+        # Whole-game tests run the executables: build everything for them.
+        targets = ["all"] if SLOW_LABEL in labels else [f"{l}_tests" for l in labels]
         return run(["cmake", "--build", str(self.build), "--parallel", str(self.args.jobs), "--target", *targets],
                    self.args.build_timeout, env=self.env)
 
@@ -284,7 +292,7 @@ class Runner:
         """Builds and runs every test the draw needs on the unmutated copy: it must be green."""
         labels, suites = set(), set()
         for site in sites:
-            l, s = testmap.covering(site["file"])
+            l, s = testmap.covering(site["file"], self.e2e)
             labels |= set(l)
             suites |= set(s)
         if not suites:
@@ -305,7 +313,7 @@ class Runner:
         mutated = apply(lines, site)
         if mutated is None:
             return dict(site, outcome="moved")
-        labels, suites = testmap.covering(site["file"])
+        labels, suites = testmap.covering(site["file"], self.e2e)
         if not suites:
             return dict(site, outcome="untested")
         try:
@@ -395,6 +403,8 @@ def main():
     ap.add_argument("--work", default=str(ROOT / "build" / "mutate"))
     ap.add_argument("--report", default="", help="default: WORK/report.json")
     ap.add_argument("--rerun", default="", help="a report: test its survivors again")
+    ap.add_argument("--e2e", default="game/autoplay",
+                    help="folders whose mutants also run the whole-game tests that name them (comma-separated)")
     ap.add_argument("--list", action="store_true", help="print the draw and stop")
     ap.add_argument("--no-baseline", action="store_true", help="skip the green run of the unmutated copy")
     args = ap.parse_args()

@@ -12,7 +12,7 @@ fuzz=${JR_FUZZ:-1}
 extra=()
 [ "$preset" = clang ] && extra+=("${JR_CLANG_PACKAGES[@]}")
 [ "$preset" = fuzz ] || [ "$fuzz" = 1 ] && extra+=("${JR_FUZZ_PACKAGES[@]}")
-jr_install_deps "${extra[@]}" "${JR_WEB_PACKAGES[@]}" "${JR_WEB_TEST_PACKAGES[@]}"
+jr_install_deps "${extra[@]}" "${JR_TEST_PACKAGES[@]}" "${JR_WEB_PACKAGES[@]}" "${JR_WEB_TEST_PACKAGES[@]}"
 jr_build "$preset"
 # The browser build and the Node packages its tests (label web) drive Chromium with.
 jr_build web

@@ -176,6 +176,11 @@ struct Loop {
         Buffer out = silence(0.0);
         out.samples.assign(b.samples.begin(), b.samples.begin() + static_cast<std::ptrdiff_t>(length));
         for (size_t i = length; i < b.samples.size(); ++i) out.samples[(i - length) % length] += b.samples[i];
+        // A soft saturation rounds off the drum hits, so the loop is dense
+        // enough to sit at a phone game's loudness under the same peak.
+        normalize(out, 1.0f);
+        const float drive = 3.0f;
+        for (float& v : out.samples) v = std::tanh(drive * v) / std::tanh(drive);
         normalize(out, peak);
         return out;
     }
@@ -239,7 +244,7 @@ Buffer raceLoop() {
             note(l, at, 0.5, lead[bar * 4 + b], 0.16f, triangle, 0.5);
         }
     }
-    return l.finish(0.6f);
+    return l.finish(0.8f);
 }
 
 } // namespace

@@ -61,6 +61,7 @@ void AudioManager::play(AudioSO* audioSO, bool mode3D) {
     if (!_isSoundOn || !audioSO) return;
     rt::AudioSource* source = generateAudioSourceIfNeeded(audioSO);
     source->setSpatialBlend(mode3D ? 1.0f : 0.0f);
+    source->setPanStereo(0);  // a pooled source may come back panned
     audioSO->setSource(source);
     addAudioElement(AudioElement(audioSO, source));
     if (auto* a = internal(audioSO)) a->playInternal(source);

@@ -74,6 +74,17 @@ void GameFeedback::fire(const std::string& eventName, FeedbackPayload payload, f
     }
 }
 
+namespace {
+// -1 when the racer is to the player's left, 1 to the right, 0 for the player itself.
+float sideOf(const JellyRacer& racer) {
+    Player* player = rt::findObjectOfType<Player>();
+    if (!player || player->jellyRacer() == &racer) return 0;
+    const float across = rt::Vector3::dot(racer.transform().position() - player->transform().position(),
+                                          player->transform().right());
+    return across > 0 ? 1.0f : across < 0 ? -1.0f : 0.0f;
+}
+} // namespace
+
 void GameFeedback::fire(FeedbackEntry& entry, float value, JellyRacer* racer) {
     if (entry._pitchSteps > 0) {
         int step = static_cast<int>(std::lround(value));
@@ -87,7 +98,11 @@ void GameFeedback::fire(FeedbackEntry& entry, float value, JellyRacer* racer) {
         }
     }
     if (entry._sound)
-        if (AudioManager* m = AudioManager::instance()) m->play(entry._sound.get(), false);
+        if (AudioManager* m = AudioManager::instance()) {
+            m->play(entry._sound.get(), false);
+            if (rt::AudioSource* source = entry._sound->source(); source && entry._panTowardsRacer != 0 && racer)
+                source->setPanStereo(entry._panTowardsRacer * sideOf(*racer));
+        }
     if (entry._haptic.has()) HapticManager::Feedback(entry._haptic.get());
     if (entry._effect.has()) playEffect(entry._effect.get(), racer);
     if (AnimatorComponent* a = _animation.get(); a && !entry._trigger.empty()) a->setTrigger(entry._trigger);

@@ -41,7 +41,9 @@ struct FeedbackEntry : rt::Serializable {
     bool _stopMusic = false;                     // fade the music out
     rt::OptionalEnum<TolvarLib::VFXType> _effect;  // a pooled effect played at the racer (the player's, for other payloads)
     std::string _trigger;  // fired on the component's animation; "" for none
-    FIELDS(_event, _payload, _racerType, _sound, _haptic, _pitchSteps, _stepPitch, _music, _stopMusic, _effect, _trigger)
+    float _panTowardsRacer = 0;  // 0..1: the sound leans to the side the racer is on, seen from the player
+    FIELDS(_event, _payload, _racerType, _sound, _haptic, _pitchSteps, _stepPitch, _music, _stopMusic, _effect, _trigger,
+           _panTowardsRacer)
 
     int lastStep = -1;
 };

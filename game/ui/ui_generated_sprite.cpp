@@ -65,6 +65,24 @@ float starDistance(float x, float y, float halfW, float halfH) {
     return inside ? -nearest : nearest;
 }
 
+// Distance from the segment a-b, less half the stroke: a rounded stroke.
+float strokeDistance(float x, float y, float ax, float ay, float bx, float by, float halfWidth) {
+    const float ex = bx - ax, ey = by - ay;
+    const float t = std::clamp(((x - ax) * ex + (y - ay) * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
+    return std::hypot(x - ax - ex * t, y - ay - ey * t) - halfWidth;
+}
+
+// A tick (short stroke down to the bottom, long one up to the right) or a cross,
+// in a w x h box with strokes of `line` pixels; y grows upwards.
+float markDistance(bool tick, float x, float y, float halfW, float halfH, float line) {
+    const float r = std::min(halfW, halfH), hw = line * 0.5f, in = r - hw;
+    if (tick)
+        return std::min(strokeDistance(x, y, -in * 0.8f, in * 0.05f, -in * 0.25f, -in * 0.6f, hw),
+                        strokeDistance(x, y, -in * 0.25f, -in * 0.6f, in * 0.85f, in * 0.7f, hw));
+    const float c = in * 0.75f;
+    return std::min(strokeDistance(x, y, -c, -c, c, c, hw), strokeDistance(x, y, -c, c, c, -c, hw));
+}
+
 enum class Grow { Both, XFirst, YFirst };
 
 // The largest block of texels around the centre whose every texel passes `ok`,
@@ -146,9 +164,11 @@ std::shared_ptr<rt::Sprite> draw(UIGeneratedShape shape, int w, int h, float rad
         for (int x = 0; x < w; ++x) {
             // Half a pixel in from the border so the edge is antialiased inside the texture.
             const float px = x + 0.5f - halfW, py = y + 0.5f - halfH;
+            const bool mark = shape == UIGeneratedShape::Tick || shape == UIGeneratedShape::Cross;
             float d = shape == UIGeneratedShape::Gear   ? gearDistance(px, py, halfW - 0.5f, halfH - 0.5f)
                       : shape == UIGeneratedShape::Star ? starDistance(px, py, halfW - 0.5f, halfH - 0.5f)
-                                                        : roundedBoxDistance(px, py, halfW - 0.5f, halfH - 0.5f, r);
+                      : mark ? markDistance(shape == UIGeneratedShape::Tick, px, py, halfW - 0.5f, halfH - 0.5f, line)
+                             : roundedBoxDistance(px, py, halfW - 0.5f, halfH - 0.5f, r);
             if (shape == UIGeneratedShape::Ring) d = std::fabs(d + line * 0.5f) - line * 0.5f;
             const float a = std::clamp(0.5f - d, 0.0f, 1.0f);
             rgba[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] = static_cast<uint8_t>(std::lround(a * 255));

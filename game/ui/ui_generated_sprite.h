@@ -2,7 +2,8 @@
 // density: a rounded rectangle (a sliced tile, so it stretches to any size with
 // round corners), a circle or a ring, white with soft edges, so the Image's
 // colour tints it. The game ships no interface art files.
-// A gear is a toothed wheel with a hole; a star has five points, one up; toggleSprite draws a switch in colour.
+// A gear is a toothed wheel with a hole; a star has five points, one up; a tick
+// and a cross are two thick rounded strokes (their line width); toggleSprite draws a switch in colour.
 #pragma once
 #include "game/jelly/jelly_state.h"
 #include "platform/scene/component.h"
@@ -10,8 +11,8 @@
 #include "platform/ui/sprite.h"
 #include <memory>
 
-enum class UIGeneratedShape { RoundedRect, Circle, Ring, Gear, Star };
-RT_ENUM_NAMES(UIGeneratedShape, "RoundedRect", "Circle", "Ring", "Gear", "Star")
+enum class UIGeneratedShape { RoundedRect, Circle, Ring, Gear, Star, Tick, Cross };
+RT_ENUM_NAMES(UIGeneratedShape, "RoundedRect", "Circle", "Ring", "Gear", "Star", "Tick", "Cross")
 
 // A jelly shape's outline filled white on a clear square of px pixels, with a
 // margin, so an Image's colour tints it; shared by shape and size.

@@ -73,11 +73,32 @@ void UISlider::placeMarkers(const Player& player) {
 }
 
 void UISlider::lateUpdate() {
-    if (_shapeMarkers.empty()) return;
+    if (_shapeMarkers.empty() && !_passTick && !_blockCross) return;
     // Looked up without the singleton's "not instantiated" line, as the progress bar does.
     if (!_generator) _generator = rt::findObjectOfType<LevelGenerator>();
     LevelGenerator* generator = _generator.get();
-    if (Player* player = generator ? generator->player() : nullptr) placeMarkers(*player);
+    Player* player = generator ? generator->player() : nullptr;
+    if (!player) return;
+    placeMarkers(*player);
+    JellyRacer* racer = player->jellyRacer();
+    showPassCue(racer && racer->nextObstacle(), racer && racer->nextObstaclePassable());
+}
+
+void UISlider::setPassCue(rt::Image* tick, rt::Image* cross, rt::Color passColor, rt::Color blockColor) {
+    _passTick = tick;
+    _blockCross = cross;
+    _passColor = passColor;
+    _blockColor = blockColor;
+}
+
+void UISlider::showPassCue(bool hasGate, bool passable) {
+    auto showBadge = [](rt::Image* badge, bool on) {
+        if (badge && badge->gameObject().activeSelf() != on) badge->gameObject().setActive(on);
+    };
+    showBadge(_passTick.get(), hasGate && passable);
+    showBadge(_blockCross.get(), hasGate && !passable);
+    if (rt::Image* ring = _selectionIndicator.get(); ring && (_passTick || _blockCross))
+        ring->setColor(!hasGate || passable ? _passColor : _blockColor);
 }
 
 void UISlider::onJellyStateChanged(rt::Object*, const Event<float>& eventData) { placeIndicator(eventData.data()); }

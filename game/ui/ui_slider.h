@@ -49,14 +49,22 @@ public:
 
     void onEnable() override;
     void onDisable() override;
-    // The markers follow the layout (a resized screen moves the points).
+    // Whether the shape now fits the next gate, told by more than colour: a tick
+    // or a cross badge on the indicator (each shown by its object), and a bright or a dark ring.
+    void showPassCue(bool hasGate, bool passable);
+    void setPassCue(rt::Image* tick, rt::Image* cross, rt::Color passColor, rt::Color blockColor);
+    // The markers follow the layout (a resized screen moves the points); the cue follows the next gate.
     void lateUpdate() override;
 
 private:
     std::vector<rt::Ref<UISliderPoint>> _sliderPoints;
     rt::Ref<rt::Image> _selectionIndicator;
     std::vector<rt::Ref<UIShapeMarker>> _shapeMarkers;
+    rt::Ref<rt::Image> _passTick;
+    rt::Ref<rt::Image> _blockCross;
+    rt::Color _passColor{1, 1, 1, 1};
+    rt::Color _blockColor{1, 1, 1, 1};
     rt::Ref<LevelGenerator> _generator;
 
-    FIELDS(_sliderPoints, _selectionIndicator, _shapeMarkers)
+    FIELDS(_sliderPoints, _selectionIndicator, _shapeMarkers, _passTick, _blockCross, _passColor, _blockColor)
 };

@@ -27,6 +27,8 @@ public:
     void setLoop(bool l) { voice_.setLoop(l); }
     float spatialBlend() const { return voice_.spatialBlend(); }
     void setSpatialBlend(float b) { voice_.setSpatialBlend(b); }
+    float panStereo() const { return voice_.panStereo(); }
+    void setPanStereo(float p) { voice_.setPanStereo(p); }
     const std::shared_ptr<AudioMixerGroup>& outputAudioMixerGroup() const { return voice_.outputAudioMixerGroup(); }
     void setOutputAudioMixerGroup(std::shared_ptr<AudioMixerGroup> g) { voice_.setOutputAudioMixerGroup(std::move(g)); }
     bool mute() const { return voice_.mute(); }

@@ -85,6 +85,10 @@ void AudioVoice::applyPosition() {
     if (spatialBlend_ > 0.0f && device_) {
         Vector3 local = Quaternion::inverse(device_->listenerRotation()) * (position_ - device_->listenerPosition());
         rel = local * spatialBlend_;
+    } else if (panStereo_ != 0.0f) {
+        // On the unit circle in front of the listener, inside the full-volume distance: only the side changes.
+        const float angle = panStereo_ * 1.5707963f;
+        rel = Vector3(std::sin(angle), 0, std::cos(angle)) * std::min(1.0f, minDistance_);
     }
     // Our world is left-handed with +z forward; OpenAL's listener looks down -z.
     alSource3f(source_, AL_POSITION, rel.x, rel.y, -rel.z);
@@ -115,6 +119,11 @@ void AudioVoice::setPitch(float pitch) {
 void AudioVoice::setLoop(bool loop) {
     loop_ = loop;
     if (source_) alSourcei(source_, AL_LOOPING, loop_ ? AL_TRUE : AL_FALSE);
+}
+
+void AudioVoice::setPanStereo(float pan) {
+    panStereo_ = std::isfinite(pan) ? std::clamp(pan, -1.0f, 1.0f) : 0.0f;
+    applyPosition();
 }
 
 void AudioVoice::setSpatialBlend(float blend) {

@@ -33,6 +33,9 @@ public:
     void setLoop(bool loop);
     float spatialBlend() const { return spatialBlend_; }
     void setSpatialBlend(float blend);
+    // Left (-1) to right (1) placement of a sound that is not spatial; 0 is centred.
+    float panStereo() const { return panStereo_; }
+    void setPanStereo(float pan);
     const std::shared_ptr<AudioMixerGroup>& outputAudioMixerGroup() const { return group_; }
     void setOutputAudioMixerGroup(std::shared_ptr<AudioMixerGroup> group);
     bool mute() const { return mute_; }
@@ -76,6 +79,7 @@ private:
     bool loop_ = false;
     bool mute_ = false;
     float spatialBlend_ = 0.0f;
+    float panStereo_ = 0.0f;
     float minDistance_ = 1.0f;
     float maxDistance_ = 500.0f;
     Vector3 position_;

@@ -74,3 +74,32 @@ TEST(Sound, SoundOffInTheSaveIsSilentAndStillVibrates) {
     ASSERT_GT(h.pcm.frames(), 44100u);
     EXPECT_EQ(rms(h.pcm), 0.0);
 }
+
+// Mastered as loud as a phone game, in stereo: the rival's gates are heard
+// quieter, to its lane's side.
+TEST(Sound, TheRaceIsMasteredLoudInStereoWithTheRivalToItsSide) {
+    std::string dir = makeTempDir("loudness");
+    Heard h = race(dir);
+    const json& level = h.summary["levels"].at(0);
+    // Counted to the finish; the rival drives on while the end panel shows.
+    EXPECT_GE(h.summary["sounds"].value("rival_pass", 0), level["enemy_passes"].get<int>());
+    EXPECT_GE(h.summary["sounds"].value("rival_crash", 0), level["enemy_crashes"].get<int>());
+    EXPECT_GT(level["enemy_passes"].get<int>() + level["enemy_crashes"].get<int>(), 0);
+
+    double difference = 0;
+    for (size_t i = 0; i + 1 < h.pcm.samples.size(); i += 2)
+        difference = std::max(difference, std::fabs(double(h.pcm.samples[i]) - h.pcm.samples[i + 1]));
+    EXPECT_GT(difference, 1000) << "the two channels are the same";
+
+    auto r = runProgram("/usr/bin/ffmpeg", {"-hide_banner", "-nostats", "-i", dir + "/a.wav", "-af", "ebur128=peak=true",
+                                            "-f", "null", "-"});
+    ASSERT_EQ(r.status, 0) << r.stderrText.substr(0, 2000);
+    auto after = [&](const std::string& label) {
+        size_t at = r.stderrText.rfind(label);
+        EXPECT_NE(at, std::string::npos) << label;
+        return at == std::string::npos ? 0.0 : std::stod(r.stderrText.substr(at + label.size()));
+    };
+    const double integrated = after("I:"), truePeak = after("Peak:");
+    EXPECT_NEAR(integrated, -16.0, 2.0) << "LUFS";
+    EXPECT_LT(truePeak, -1.0) << "dBFS";
+}

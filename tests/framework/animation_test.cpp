@@ -113,6 +113,20 @@ TEST_F(AnimationTest, StopRewindsAndDisablesAndInactiveCallsAreLogged) {
     EXPECT_EQ(animator->getFloat("speedMultiplier"), 0.5f);
 }
 
+TEST_F(AnimationTest, PlayingByNameAndBoolParametersReachTheAnimator) {
+    wrapper->playAnimation("Pop");
+    animator->step(0.1f);
+    EXPECT_EQ(animator->currentStateName(), "Pop");
+    EXPECT_NEAR(scaleX(), 5.0f, 1e-4f);
+    animator->step(0.45f);  // Pop ends: back to Idle at the next step
+    animator->step(0.01f);
+    ASSERT_EQ(animator->currentStateName(), "Idle");
+    wrapper->changeParameter("Big", true);
+    EXPECT_TRUE(animator->getBool("Big"));
+    animator->step(0.01f);
+    EXPECT_EQ(animator->currentStateName(), "Pop") << "Big leads from Idle to Pop at once";
+}
+
 TEST(AnimatorController, NamesWhatIsWrong) {
     auto c = controller();
     c->states[0].transitions[0].to = "Gone";
@@ -146,6 +160,30 @@ TEST(LightEffects, FlickerStaysInItsBandAndAStillDriftDoesNotMove) {
     EXPECT_LT(low + 0.2f, high);  // it does waver
     EXPECT_EQ(glow.getComponent<rt::Light>()->intensity(), 1.5f);
     EXPECT_EQ(glow.transform().position(), rt::Vector3(1, 2, 3));
+    rt::Runtime::shutdown();
+}
+
+TEST(LightEffects, ADriftFollowsItsTargetsAndMovesTheLightWithIt) {
+    rt::Log::setStderrEnabled(false);
+    rt::Runtime::create({.fixedStep = true});
+    auto& glow = rt::GameObject::create("Glow");
+    glow.transform().setPosition({1, 2, 3});
+    auto& light = glow.addComponent<rt::Light>();
+    light.setIntensity(1.5f);
+    light.setRange(4.0f);
+    auto& drift = glow.addComponent<LightFlicker2>();
+    float farthest = 0;
+    for (int i = 0; i < 120; ++i) {
+        rt::Runtime::current().tick();
+        const rt::Vector3 v = drift.currentValue;
+        farthest = std::max(farthest, v.magnitude());
+        ASSERT_LE(v.magnitude(), 1.0f + 1e-4f) << "targets lie inside the unit sphere";
+        EXPECT_NEAR(light.intensity(), 1.5f + 3 * v.x, 1e-4f);
+        EXPECT_NEAR(light.range(), 4.0f + 0.6f * v.y, 1e-4f);
+        EXPECT_LT((glow.transform().position() - (rt::Vector3(1, 2, 3) + v * 0.3f)).magnitude(), 1e-4f);
+    }
+    // Ten to forty times its distance a second: it reaches its targets within frames.
+    EXPECT_GT(farthest, 0.3f);
     rt::Runtime::shutdown();
 }
 

@@ -88,6 +88,7 @@ TEST_F(FramingTest, AspectControllerLetterboxesTallScreens) {
     EXPECT_EQ(cam.rect().x, 0);
     EXPECT_EQ(cam.rect().width, 1);
     EXPECT_EQ(CameraAspectController::viewportFor(1080.0f / 1920), rt::ViewportRect{});
+    EXPECT_EQ(CameraAspectController::viewportFor(1080.0f / 2160), rt::ViewportRect{}) << "exactly 1:2 is not narrow";
 }
 
 class FrustumTest : public FramingTest {
@@ -129,8 +130,16 @@ TEST_F(FrustumTest, UnitModeMeasuresAtTheTargetsDepth) {
     EXPECT_FALSE(insideAt({10.5f, 0, 10}));
     EXPECT_FALSE(insideAt({0, 0, -2}));   // behind the camera
     EXPECT_FALSE(insideAt({0, 0, 0.2f})); // nearer than the near plane
-    EXPECT_NEAR(watch->topRight().x, 100, 1e-2f);
-    EXPECT_NEAR(watch->topRight().z, 100, 1e-2f);
+    EXPECT_TRUE(insideAt({0, 0, 0.5f}));   // on the near plane
+    struct Corner {
+        Vector3 (CameraFrustumController::*get)() const;
+        Vector3 at;
+    } corners[] = {
+        {&CameraFrustumController::topRight, {100, 100, 100}},     {&CameraFrustumController::topLeft, {-100, 100, 100}},
+        {&CameraFrustumController::bottomRight, {100, -100, 100}}, {&CameraFrustumController::bottomLeft, {-100, -100, 100}},
+        {&CameraFrustumController::midRight, {100, 0, 100}},       {&CameraFrustumController::midLeft, {-100, 0, 100}},
+    };
+    for (const Corner& c : corners) EXPECT_LT(((watch->*c.get)() - c.at).magnitude(), 1e-2f) << c.at.x << " " << c.at.y;
 
     watch->setEnabled(false);
     EXPECT_EQ(watch->rightEdge(), Vector3());

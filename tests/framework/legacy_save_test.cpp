@@ -131,6 +131,7 @@ TEST(SaveGameDataTest, DamagedFilesNameWhatIsWrong) {
     const std::size_t germanAt = find(text("German")) - 1;
     const std::size_t listRefAt = find({0x09, 4, 0, 0, 0});
     const std::size_t arrayLengthAt = find({0x11, 6, 0, 0, 0}) + 5;
+    const std::size_t levelTypeAt = find({0, 0, 0, 1, 0, 0, 0, 0, 3, 1, 8}) + 10;  // currentLevel's primitive type
     struct Case { const char* name; Bytes bytes; const char* message; };
     const Case cases[] = {
         {"huge member count", patched(memberCountAt, {0xFF, 0xFF, 0xFF, 0x7F}), "member count 2147483647"},
@@ -140,6 +141,7 @@ TEST(SaveGameDataTest, DamagedFilesNameWhatIsWrong) {
         {"size beyond storage", patched(find({0x09, 6, 0, 0, 0}) + 5, {9}), "_size 9 is outside its storage of 8"},
         {"not a stream", patched(0, {0x06}), "not a serialized stream"},
         {"unknown record", patched(germanAt - 5, {0x42}), "unexpected record type 0x42"},
+        {"level stored as a Single", patched(levelTypeAt, {11}), "member 'currentLevel' is not an integer"},
     };
     for (auto& c : cases) {
         try {
@@ -235,11 +237,12 @@ TEST_F(SaveLoadManagerTest, EventsUpdateAndSave) {
     send<LevelFailedEvent>(5);
     EXPECT_EQ(stored().goldCount, 30.0f);
     EXPECT_EQ(stored().totalGameCount, 2);
+    // Each volume is saved as it changes.
     send<MusicVolumeChanged>(40);
-    send<EffectsVolumeChanged>(30);
-    send<MasterVolumeChanged>(20);
     EXPECT_EQ(stored().musicVolume, 40);
+    send<EffectsVolumeChanged>(30);
     EXPECT_EQ(stored().effectsVolume, 30);
+    send<MasterVolumeChanged>(20);
     EXPECT_EQ(m.getMasterVolume(), 20.0f);
     EXPECT_EQ(stored().masterVolume, 20);
 }

@@ -30,9 +30,10 @@ public:
 // An effect that counts its updates.
 class CountingVFX : public VFXComponent {
 public:
-    int updates = 0, plays = 0;
+    int updates = 0, plays = 0, resumes = 0;
     void onUpdate() override { ++updates; }
     void play() override { ++plays; }
+    void onResume() override { ++resumes; }
 };
 
 // The generic keyed factory, made concrete.
@@ -118,7 +119,9 @@ TEST_F(PoolTest, TheSecondPoolStampsKeysParksAndDestroysStrangers) {
     EXPECT_EQ(ball->getComponent<PooledObject>()->entityType, 4);
     vostrel.release(ball);
     EXPECT_EQ(ball->transform().parent(), &vostrel.unusedObjectParent->transform());
+    EXPECT_FALSE(ball->activeSelf());
     EXPECT_EQ(vostrel.acquire(3, 4, make), ball);
+    EXPECT_TRUE(ball->activeSelf());
     EXPECT_EQ(reused, 1);
 
     rt::LogCapture log;
@@ -221,6 +224,32 @@ TEST_F(VFXTest, EffectsComeBackWhereTheyStartedAndReleaseOnce) {
     object->transform().setParent(&carrier.transform());
     dispatchEvent(*vfx, Event<rt::GameObject*>(VFXComponent::PARENT_RELEASED_EVENT, &carrier));
     EXPECT_EQ(object->transform().parent(), nullptr);
+}
+
+TEST_F(VFXTest, SuspendingStopsUpdatesAndOnlyItsOwnParentLetsGo) {
+    addTemplate(VFXType::GrassImpact, R"({"objects": [{"name": "Impact", "components": [{"type": "CountingVFX"}]}]})");
+    rt::GameObject* object = factory->getEntity(static_cast<int>(VFXType::GrassImpact));
+    auto* vfx = object->getComponent<CountingVFX>();
+    tick(2);
+    vfx->setSuspend();
+    int updates = vfx->updates;
+    tick(3);
+    EXPECT_EQ(vfx->updates, updates);
+    vfx->setActiveEffect(true);
+    tick();
+    EXPECT_GT(vfx->updates, updates);
+
+    auto& carrier = rt::GameObject::create("Carrier");
+    auto& other = rt::GameObject::create("Other");
+    object->transform().setParent(&carrier.transform());
+    dispatchEvent(*vfx, Event<rt::GameObject*>(VFXComponent::PARENT_RELEASED_EVENT, &other));
+    EXPECT_EQ(object->transform().parent(), &carrier.transform());
+
+    // Back in the pool it no longer hears the game resume.
+    object->setActive(false);
+    const int resumes = vfx->resumes;
+    dispatchEvent(*factory, Event<rt::Component*>(VFXComponent::RESUME_EVENT, nullptr));
+    EXPECT_EQ(vfx->resumes, resumes);
 }
 
 TEST_F(VFXTest, AParticleEffectGivesItselfBackWhenItsParticlesAreGone) {

@@ -165,10 +165,18 @@ TEST_F(SceneManagerTest, StartUpStampsTheFirstLaunchOnceAndThePlayTimeAlways) {
     EXPECT_EQ(data->initialPlayTime, data->firstLaunchTime);
 }
 
+TEST_F(SceneManagerTest, OnlyTheGameSceneCountsAsALevelPlayed) {
+    launch(2);
+    manager->pushScene("MainMenuScene", std::make_shared<RecordingTransition>());
+    settle();
+    EXPECT_FALSE(manager->playedAtLeastOneLevel);
+}
+
 // Cover first, then the new scene goes live, then the last progress, then the uncover.
 TEST_F(SceneManagerTest, LoadRunsBehindTheCover) {
     launch(2);
     rt::LogCapture log;
+
     manager->pushScene("GameScene", std::make_shared<RecordingTransition>());
     // The default durations are 0: the cover and the first progress event come at once.
     EXPECT_EQ(order, (std::vector<std::string>{"cover", "progress"}));

@@ -234,6 +234,14 @@ TEST_F(PopupTest, ShowScalesUpAndHideReportsAtOnce) {
     EXPECT_NEAR(popups[0]->transform().localScale().x, 0.1f, 1e-4f);
 }
 
+TEST_F(PopupTest, WithoutAnAnimatedContainerShowAndHideAreImmediate) {
+    popups[1]->animContainer = nullptr;
+    manager->Show("second");
+    EXPECT_TRUE(popups[1]->gameObject().activeSelf());
+    popups[1]->Hide(false, {});
+    EXPECT_FALSE(popups[1]->gameObject().activeSelf());
+}
+
 TEST_F(PopupTest, BackClosesTheNewestUnlessItRefuses) {
     std::vector<std::string> closed;
     manager->Show("first", {}, [&](bool cancelled, std::any) { closed.push_back(cancelled ? "first cancelled" : "first"); });

@@ -84,6 +84,15 @@ TEST_F(GameFeedbackTest, AShapeTickPlaysOnlyWhenTheRoundedShapeMovesAndClimbsInP
     EXPECT_NEAR(tickSound->_pitch.minValue, 1.5f, 1e-5f);
 }
 
+TEST_F(GameFeedbackTest, ADisabledTableHearsNothing) {
+    feedback->gameObject().setActive(false);
+    for (float v : {0.0f, 1.0f, 2.0f}) dispatchEvent(*haptics, Event<float>(Events::UI_JELLY_STATE_CHANGED, v));
+    EXPECT_EQ(plays("tick"), 0);
+    feedback->gameObject().setActive(true);
+    for (float v : {1.0f, 2.0f, 3.0f}) dispatchEvent(*haptics, Event<float>(Events::UI_JELLY_STATE_CHANGED, v));
+    EXPECT_GT(plays("tick"), 0);
+}
+
 TEST_F(GameFeedbackTest, RacerEntriesHearOnlyTheirRacer) {
     auto& playerObject = rt::GameObject::create("PlayerRacer");
     playerObject.setActive(false);

@@ -151,6 +151,27 @@ TEST_F(ScreensTest, EndPanelsTellTheLevelTheCoinsTheStarsAndTheMargin) {
     }
 }
 
+// Pass and block differ by a mark and by brightness, not by hue alone.
+TEST_F(ScreensTest, TheIndicatorTellsPassFromBlockByMarkAndBrightness) {
+    buildScreens();
+    send(Events::LEVEL_STARTED);
+    tick();
+    UISlider& slider = *rt::findObjectOfType<UISlider>();
+    rt::GameObject* tick = rt::GameObject::find("PassTick");
+    rt::GameObject* cross = rt::GameObject::find("BlockCross");
+    ASSERT_TRUE(tick && cross);
+    auto luminance = [](rt::Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
+    const struct {
+        bool hasGate, passable, tickShown, crossShown, bright;
+    } cases[] = {{true, true, true, false, true}, {true, false, false, true, false}, {false, false, false, false, true}};
+    for (const auto& c : cases) {
+        slider.showPassCue(c.hasGate, c.passable);
+        EXPECT_EQ(tick->activeSelf(), c.tickShown) << c.hasGate << c.passable;
+        EXPECT_EQ(cross->activeSelf(), c.crossShown) << c.hasGate << c.passable;
+        EXPECT_EQ(luminance(slider.selectionIndicator()->color()) > 0.5f, c.bright) << c.hasGate << c.passable;
+    }
+}
+
 TEST_F(ScreensTest, GameplayShowsTheSavedLevelNumber) {
     auto& dataObject = rt::GameObject::create("GameData");
     auto& data = dataObject.addComponent<GameDataManager>();
