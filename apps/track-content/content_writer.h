@@ -1,5 +1,8 @@
 // Writes every generated track asset under one asset root; see main.cpp for the list.
+// Only files the tool generated are written or removed (generated_files.h).
 #pragma once
+#include "generated_files.h"
+#include "level_plan.h"
 #include "track_meshes.h"
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -10,42 +13,34 @@ namespace trackgen {
 
 using Json = nlohmann::ordered_json;
 
-struct LevelPlan {
-    int number = 0;
-    std::vector<std::string> segments;  // template names under templates/track/
-    std::vector<std::string> shapes;    // JellyState names, shape-index order
-    std::vector<std::string> kinds;     // one per gated segment
-    std::string palette;
-    float roadLength = 0;               // the game's road length: straight pieces, the finish excluded
-    float driveLength = 0;              // straight road driven, turns' lead-ins included
-    int turns = 0;
-};
-
 class ContentWriter {
 public:
-    explicit ContentWriter(std::string assetRoot);
+    // A dry run decides everything and writes nothing.
+    ContentWriter(std::string assetRoot, bool dryRun = false);
     void writeAll();
     void printReport(std::ostream& out) const;
-    int fileCount() const { return files_; }
+    const GeneratedFiles& files() const { return files_; }
     const std::vector<LevelPlan>& levels() const { return levels_; }
 
+    // Where the level list keeps its own levels, and the list's resource path.
+    static std::string levelPath(int number);
+    static constexpr const char* kLevelList = "data/levels/level_list";
+
 private:
-    void clearGenerated();
+    friend struct SegmentWriter;
     void writeMesh(const std::string& name, const MeshData& mesh);
-    void writeJson(const std::string& resourcePath, const Json& doc);
+    // Writes unless a designer's file is at the path; false when kept.
+    bool writeJson(const std::string& resourcePath, Json doc);
     void writeMaterials();
     void writeGate();
     void writeSegments();
     void writePalettes();
     void writeLevels();
+    void writeLevelList();
 
     std::string root_;
-    int files_ = 0;
+    GeneratedFiles files_;
     std::vector<LevelPlan> levels_;
 };
-
-// The level table, planned deterministically (checked: every gate lets one or
-// two of the level's three shapes through).
-std::vector<LevelPlan> planLevels();
 
 } // namespace trackgen

@@ -1,5 +1,8 @@
 #include "gates.h"
 #include "game/jelly/shape_outlines.h"
+#include "game/race/gate_kinds.h"
+#include "platform/assets/assets.h"
+#include "platform/runtime/runtime.h"
 #include <cctype>
 #include <stdexcept>
 
@@ -12,42 +15,45 @@ using S = JellyState;
 constexpr float kFitTolerance = 0.01f;
 } // namespace
 
-const std::vector<GateVariant>& gateVariants() {
-    // Each family's plain kind takes its own shape only; each of the four variants
-    // adds one partner shape, which widens the opening to the union of the two.
-    // Partners are chosen (see --fits) so no third shape fits the widened opening;
-    // SPHERE and CUBE fit no opening and serve as decoys.
-    static const std::vector<GateVariant> all = {
-        {"NONE", {}},
-        {"COOKIE", {S::COOKIE}},
-        {"COOKIE_TOP", {S::COOKIE, S::HEARTH}},
-        {"COOKIE_LEFT", {S::COOKIE, S::TRISTAR}},
-        {"COOKIE_RIGHT", {S::COOKIE, S::STAR}},
-        {"COOKIE_BOTTOM", {S::COOKIE, S::CYLINDER}},
-        {"TREE", {S::TREE}},
-        {"TREE_TOP", {S::TREE, S::TRISTAR}},
-        {"TREE_LEFT", {S::TREE, S::STAR}},
-        {"TREE_RIGHT", {S::TREE, S::CYLINDER}},
-        {"TREE_BOTTOM", {S::TREE, S::HEXAGON}},
-        {"BUTTERFLY", {S::BUTTERFLY}},
-        {"BUTTERFLY_TOP", {S::BUTTERFLY, S::HEARTH}},
-        {"BUTTERFLY_LEFT", {S::BUTTERFLY, S::RECTANGLE}},
-        {"BUTTERFLY_RIGHT", {S::BUTTERFLY, S::TRIANGLE}},
-        {"BUTTERFLY_BOTTOM", {S::BUTTERFLY, S::TRAPEZOID}},
-    };
+std::vector<GateVariant>& variants() {
+    static std::vector<GateVariant> all;
     return all;
 }
+
+// Read through the game's own record, so the tool and the game agree on every rule of the table.
+void loadGateVariants(const std::string& assetRoot) {
+    rt::Runtime::create({.fixedStep = true});
+    rt::Assets::setRoot(assetRoot);
+    std::vector<GateVariant> all;
+    try {
+        auto table = rt::Assets::load<GateKinds>(kGateKindTable);
+        table->check();
+        for (const GateKind& k : table->_kinds) all.push_back({k._name, k._accepts, k._opening});
+    } catch (...) {
+        rt::Runtime::shutdown();
+        throw;
+    }
+    rt::Runtime::shutdown();
+    if (all.empty() || all.front().kind != "NONE" || !all.front().accepts.empty())
+        throw std::runtime_error(std::string(kGateKindTable) + ".json: field '_kinds[0]': the first kind is NONE, which accepts no shape");
+    variants() = std::move(all);
+}
+
+const std::vector<GateVariant>& gateVariants() { return variants(); }
 
 const GateVariant& gateVariant(const std::string& kind) {
     for (const auto& v : gateVariants())
         if (v.kind == kind) return v;
-    throw std::runtime_error("no gate kind " + kind);
+    std::string known;
+    for (const auto& v : gateVariants()) known += (known.empty() ? "" : ", ") + v.kind;
+    throw std::runtime_error("no gate kind " + kind + " (known: " + known + ")");
 }
 
 Polygon openingOutline(const GateVariant& v) {
-    if (v.accepts.empty()) return {};
-    Polygon out = shapeOutline(v.accepts[0]);
-    for (size_t i = 1; i < v.accepts.size(); ++i) out = starUnion(out, shapeOutline(v.accepts[i]));
+    const std::vector<JellyState>& shapes = v.opening.empty() ? v.accepts : v.opening;
+    if (shapes.empty()) return {};
+    Polygon out = shapeOutline(shapes[0]);
+    for (size_t i = 1; i < shapes.size(); ++i) out = starUnion(out, shapeOutline(shapes[i]));
     return out;
 }
 

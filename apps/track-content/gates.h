@@ -13,9 +13,13 @@ namespace trackgen {
 struct GateVariant {
     std::string kind;                  // ObstackleType name
     std::vector<JellyState> accepts;   // empty for NONE
+    std::vector<JellyState> opening;   // the outlines of the hole; empty: the accepted shapes'
 };
 
-// NONE first, then the three families in value order.
+// Reads the gate kind table (data/gates/gate_kinds.json under the asset root);
+// throws naming the file and field. Until then the variants are empty.
+void loadGateVariants(const std::string& assetRoot);
+// In the table's order (NONE first).
 const std::vector<GateVariant>& gateVariants();
 const GateVariant& gateVariant(const std::string& kind);
 

@@ -56,25 +56,42 @@ std::string LocalizationData::tableCode(const std::string& deviceCode) {
     return region.empty() ? language : language + "-" + region;
 }
 
-std::vector<std::string> LocalizationData::loadCSV(const std::string& text) {
-    std::vector<std::string> values;
+std::vector<LocalizationData::Row> LocalizationData::loadRows(const std::string& text) {
+    std::vector<Row> rows;
     size_t start = 0;
     while (true) {
         size_t nl = text.find('\n', start);
         std::string row = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        // The first comma ends the row's name; the text after it may hold commas of its own.
         size_t comma = row.find(',');
-        if (comma != std::string::npos && row.find(',', comma + 1) == std::string::npos) {
+        if (comma != std::string::npos) {
             std::string value = row.substr(comma + 1);
             std::erase(value, '\r');
-            values.push_back(std::move(value));
+            rows.push_back({row.substr(0, comma), std::move(value)});
         } else {
-            values.emplace_back();
+            rows.emplace_back();
             rt::Log::info("[Localization::loadCSV] Possible Load CSV ERROR, each row must contain 2 values");
         }
         if (nl == std::string::npos) break;
         start = nl + 1;
     }
+    return rows;
+}
+
+std::vector<std::string> LocalizationData::loadCSV(const std::string& text) {
+    std::vector<std::string> values;
+    for (Row& r : loadRows(text)) values.push_back(std::move(r.text));
     return values;
+}
+
+std::vector<std::string> LocalizationData::rowsOutOfStep(const std::vector<Row>& keyRows, const std::vector<Row>& rows) {
+    std::vector<std::string> out;
+    if (keyRows.size() != rows.size())
+        out.push_back(std::to_string(rows.size()) + " rows where the key table has " + std::to_string(keyRows.size()));
+    for (size_t i = 0; i < std::min(keyRows.size(), rows.size()); ++i)
+        if (!rows[i].name.empty() && !keyRows[i].name.empty() && rows[i].name != keyRows[i].name)
+            out.push_back("row " + std::to_string(i + 1) + " is '" + rows[i].name + "' where the key table has '" + keyRows[i].name + "'");
+    return out;
 }
 
 std::map<std::string, std::string> LocalizationData::loadDictionary(const std::string& languageCode,
@@ -91,13 +108,17 @@ std::map<std::string, std::string> LocalizationData::loadDictionary(const std::s
             return dict;
         }
     }
-    std::vector<std::string> keyList = loadCSV(keys->text());
-    std::vector<std::string> valueList = loadCSV(file->text());
-    size_t count = std::min(keyList.size(), valueList.size());
-    if (keyList.size() != valueList.size())
-        rt::Log::info("[Localization::loadDictionary] Possible Localization Error: key count does not match value "
-                      "count, fileName: " + languageCode);
-    for (size_t i = 0; i < count; ++i) dict[keyList[i]] = valueList[i];
+    const std::vector<Row> keyRows = loadRows(keys->text());
+    const std::vector<Row> rows = loadRows(file->text());
+    size_t count = std::min(keyRows.size(), rows.size());
+    // Rows match keys by position, so a table out of step shows wrong texts: the terminal hears of it.
+    if (keyRows.size() != rows.size())
+        rt::Log::warning("[Localization::loadDictionary] Possible Localization Error: key count does not match value "
+                         "count, fileName: " + languageCode);
+    for (const std::string& problem : rowsOutOfStep(keyRows, rows))
+        if (problem.rfind("row ", 0) == 0)
+            rt::Log::warning("[Localization::loadDictionary] Possible Localization Error: table '" + file->name() + "' " + problem);
+    for (size_t i = 0; i < count; ++i) dict[keyRows[i].text] = rows[i].text;
     success = true;
     rt::Log::info("[Localization::loadDictionary] Localization success, loaded item count: " + std::to_string(count));
     return dict;

@@ -33,8 +33,18 @@ public:
     // else by its country.
     static std::string tableCode(const std::string& deviceCode);
 
-    // The second field of every row; "" (and one error line) for a row that is not two fields.
+    // A row's two fields: its name (the key's id in every table) and its text.
+    struct Row {
+        std::string name, text;
+    };
+    // Every row split at its first comma (a text may hold commas); an empty row
+    // (and one error line) for a line without a comma.
+    static std::vector<Row> loadRows(const std::string& text);
+    // The second field of every row.
     static std::vector<std::string> loadCSV(const std::string& text);
+    // How a translation table is out of step with the key table: its row count, and
+    // rows whose name is not the key table's at the same place.
+    static std::vector<std::string> rowsOutOfStep(const std::vector<Row>& keyRows, const std::vector<Row>& rows);
 
     FIELDS(keys, csvFiles)
 };

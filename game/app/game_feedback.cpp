@@ -67,8 +67,8 @@ void GameFeedback::onRacer(rt::Object*, const Event<JellyRacer*>& e) { fire(e.ev
 void GameFeedback::fire(const std::string& eventName, FeedbackPayload payload, float value, JellyRacer* racer) {
     for (FeedbackEntry& entry : _entries) {
         if (entry._event != eventName || entry._payload != payload) continue;
-        if (payload == FeedbackPayload::Racer && entry._racerType >= 0 &&
-            (!racer || static_cast<int>(racer->racerType()) != entry._racerType))
+        if (payload == FeedbackPayload::Racer && entry._racerType.has() &&
+            (!racer || racer->racerType() != entry._racerType.get()))
             continue;
         fire(entry, value, racer);
     }
@@ -103,18 +103,18 @@ void GameFeedback::fire(FeedbackEntry& entry, float value, JellyRacer* racer) {
             if (rt::AudioSource* source = entry._sound->source(); source && entry._panTowardsRacer != 0 && racer)
                 source->setPanStereo(entry._panTowardsRacer * sideOf(*racer));
         }
-    if (entry._haptic >= 0) HapticManager::Feedback(static_cast<HapticFeedbackType>(entry._haptic));
-    if (entry._effect >= 0) playEffect(entry._effect, racer);
+    if (entry._haptic.has()) HapticManager::Feedback(entry._haptic.get());
+    if (entry._effect.has()) playEffect(entry._effect.get(), racer);
     if (AnimatorComponent* a = _animation.get(); a && !entry._trigger.empty()) a->setTrigger(entry._trigger);
     if (entry._music) switchMusic(entry._music);
     if (entry._stopMusic) switchMusic(nullptr);
 }
 
-void GameFeedback::playEffect(int kind, JellyRacer* racer) {
+void GameFeedback::playEffect(VFXType kind, JellyRacer* racer) {
     if (!racer)
         if (Player* player = rt::findObjectOfType<Player>()) racer = player->jellyRacer();
     if (!racer) return;
-    rt::GameObject* effect = FactoryProducer::factory(FactoryType::VFX)->getEntity(kind);
+    rt::GameObject* effect = FactoryProducer::factory(FactoryType::VFX)->getEntity(static_cast<int>(kind));
     if (!effect) return;
     effect->transform().setPosition(racer->transform().position());
     racer->shapeEffect(*effect);

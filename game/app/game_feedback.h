@@ -11,12 +11,19 @@
 #include "framework/audio/music_so.h"
 #include "framework/core/event.h"
 #include "framework/core/ranged_float.h"
+#include "framework/haptics/haptic_types.h"
+#include "framework/vfx/vfx_types.h"
+#include "game/race/racer_type.h"
 #include "platform/scene/component.h"
 #include <memory>
 #include <string>
 #include <vector>
 
 class JellyRacer;
+
+// Documents name the feedback kinds ("FeedbackLight"), checked at load.
+RT_ENUM_NAMES(TolvarLib::HapticFeedbackType, "FeedbackLight", "FeedbackMedium", "FeedbackHeavy", "FeedbackSuccess",
+              "FeedbackWarning", "FeedbackError", "FeedbackSelection")
 
 // The payload type the entry's event is sent with.
 enum class FeedbackPayload : int { None = 0, Int = 1, Float = 2, Bool = 3, Racer = 4 };
@@ -25,14 +32,14 @@ RT_ENUM_NAMES(FeedbackPayload, "None", "Int", "Float", "Bool", "Racer")
 struct FeedbackEntry : rt::Serializable {
     std::string _event;
     FeedbackPayload _payload = FeedbackPayload::None;
-    int _racerType = -1;  // Racer payloads: only this RacerType; -1 any
+    rt::OptionalEnum<RacerType> _racerType;  // Racer payloads: only this racer type; none for any
     std::shared_ptr<TolvarLib::BasicAudioSO> _sound;
-    int _haptic = -1;  // a HapticFeedbackType, -1 none
+    rt::OptionalEnum<TolvarLib::HapticFeedbackType> _haptic;
     int _pitchSteps = 0;
     TolvarLib::RangedFloat _stepPitch{1.0f};
     std::shared_ptr<TolvarLib::MusicSO> _music;  // switch to this music
     bool _stopMusic = false;                     // fade the music out
-    int _effect = -1;  // a pooled VFXType played at the racer (the player's, for other payloads); -1 none
+    rt::OptionalEnum<TolvarLib::VFXType> _effect;  // a pooled effect played at the racer (the player's, for other payloads)
     std::string _trigger;  // fired on the component's animation; "" for none
     float _panTowardsRacer = 0;  // 0..1: the sound leans to the side the racer is on, seen from the player
     FIELDS(_event, _payload, _racerType, _sound, _haptic, _pitchSteps, _stepPitch, _music, _stopMusic, _effect, _trigger,
@@ -68,7 +75,7 @@ private:
     void onSoundState(rt::Object*, const TolvarLib::Event<bool>& e);
     void fire(const std::string& eventName, FeedbackPayload payload, float value, JellyRacer* racer);
     void fire(FeedbackEntry& entry, float value, JellyRacer* racer);
-    void playEffect(int kind, JellyRacer* racer);
+    void playEffect(TolvarLib::VFXType kind, JellyRacer* racer);
     void switchMusic(const std::shared_ptr<TolvarLib::MusicSO>& music);
     bool soundOn() const;
     template <class T>

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 
 namespace jelly {
@@ -70,9 +71,8 @@ std::shared_ptr<rt::Mesh> readMeshData(const std::string& data, const std::strin
     return mesh;
 }
 
-void writeMeshFile(const std::string& file, const rt::Mesh& mesh) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error(file + ": cannot write the mesh file");
+std::string meshFileBytes(const rt::Mesh& mesh) {
+    std::ostringstream out(std::ios::binary);
     const uint32_t vertexCount = uint32_t(mesh.vertexCount()), indexCount = uint32_t(mesh.triangles().size());
     uint32_t streams = 0;
     if (!mesh.normals().empty()) streams |= Normals;
@@ -90,6 +90,13 @@ void writeMeshFile(const std::string& file, const rt::Mesh& mesh) {
     if (streams & Uvs) put(mesh.uv());
     if (streams & Colors) put(mesh.colors());
     put(mesh.triangles());
+    return out.str();
+}
+
+void writeMeshFile(const std::string& file, const rt::Mesh& mesh) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error(file + ": cannot write the mesh file");
+    out << meshFileBytes(mesh);
     if (!out) throw std::runtime_error(file + ": writing the mesh file failed");
 }
 

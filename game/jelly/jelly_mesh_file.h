@@ -18,6 +18,8 @@ namespace jelly {
 std::shared_ptr<rt::Mesh> readMeshFile(const std::string& file);
 // The same from the file's bytes; `shown` names it in errors, `name` becomes the mesh's.
 std::shared_ptr<rt::Mesh> readMeshData(const std::string& data, const std::string& shown, const std::string& name);
+// The file's bytes for a mesh.
+std::string meshFileBytes(const rt::Mesh& mesh);
 // Throws std::runtime_error naming the file when it cannot be written.
 void writeMeshFile(const std::string& file, const rt::Mesh& mesh);
 

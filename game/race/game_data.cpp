@@ -20,8 +20,9 @@ int GameDataManager::levelListIndex(int savedLevel, int count) {
 }
 
 std::shared_ptr<LevelData> GameDataManager::getCurrentLevel() const {
-    if (_levels.empty()) throw std::out_of_range("[GameDataManager::getCurrentLevel] the level list is empty");
-    return _levels[static_cast<size_t>(levelListIndex(_saveData->level, static_cast<int>(_levels.size())))];
+    const auto& levels = levelsInPlay();
+    if (levels.empty()) throw std::out_of_range("[GameDataManager::getCurrentLevel] the level list is empty");
+    return levels[static_cast<size_t>(levelListIndex(_saveData->level, static_cast<int>(levels.size())))];
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "framework/core/singleton.h"
 #include "framework/data/data_so.h"
 #include "game/race/level_data.h"
+#include "game/race/level_list.h"
 #include <limits>
 #include <memory>
 #include <vector>
@@ -41,6 +42,9 @@ public:
     void onEnable() override;
     void onDisable() override;
 
+    // The levels in play: the shared level list's when one is named, else the own list.
+    const std::vector<std::shared_ptr<LevelData>>& levelsInPlay() const { return _levelList ? _levelList->levels() : _levels; }
+
     // Designer data.
     std::vector<std::shared_ptr<LevelData>>& levels() { return _levels; }
     std::shared_ptr<DataSO>& saveData() { return _saveData; }
@@ -53,6 +57,7 @@ public:
 
 private:
     std::vector<std::shared_ptr<LevelData>> _levels;
+    std::shared_ptr<LevelList> _levelList;
     std::shared_ptr<DataSO> _saveData;
     float _minSpeed = 0;
     float _noMistakeBonus = 0;
@@ -64,6 +69,6 @@ private:
     int _loseReward = 0;
     int _noCrashBonus = 0;
 
-    FIELDS(_levels, _saveData, _minSpeed, _noMistakeBonus, _noMistakeBonusRequiredTime, _canPassBonus,
+    FIELDS(_levels, _levelList, _saveData, _minSpeed, _noMistakeBonus, _noMistakeBonusRequiredTime, _canPassBonus,
            _canPassBonusRequiredTime, _notChangingBonus, _winReward, _loseReward, _noCrashBonus)
 };

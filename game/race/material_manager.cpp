@@ -1,6 +1,8 @@
 #include "game/race/material_manager.h"
 
+#include "game/race/level_generator.h"
 #include "platform/assets/type_registry.h"
+#include <algorithm>
 #include "platform/render/render_device.h"
 
 RT_REGISTER_COMPONENT(MaterialManager)
@@ -21,7 +23,17 @@ const BendIds& bendIds() {
 
 } // namespace
 
+void MaterialManager::bendLevelPalette() {
+    levelPaletteAdded_ = true;
+    LevelGenerator* generator = rt::findObjectOfType<LevelGenerator>();
+    if (!generator || !generator->currentLevelData() || !generator->currentLevelData()->colorPallete()) return;
+    // A palette given as colours has materials of its own that no list can name.
+    for (const auto& m : generator->currentLevelData()->colorPallete()->trackMaterials())
+        if (std::find(_materials.begin(), _materials.end(), m) == _materials.end()) _materials.push_back(m);
+}
+
 void MaterialManager::lateUpdate() {
+    if (!levelPaletteAdded_) bendLevelPalette();
     rt::Transform* follow = _followObject.get();
     float offset = (follow ? follow->position().z : 0.0f) + _followOffset;
     const BendIds& ids = bendIds();

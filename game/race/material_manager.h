@@ -14,6 +14,8 @@ public:
     void lateUpdate() override;
     void onDisable() override;
     void resetMaterials();
+    // Adds the level's palette materials (once, at the first frame's end).
+    void bendLevelPalette();
 
     // Designer data, for set-up in code.
     void setMaterials(std::vector<std::shared_ptr<rt::Material>> materials) { _materials = std::move(materials); }
@@ -26,6 +28,7 @@ public:
 
 private:
     std::vector<std::shared_ptr<rt::Material>> _materials;
+    bool levelPaletteAdded_ = false;
     rt::Ref<rt::Transform> _followObject;
     float _followOffset = 0;
     float _curvePower = 0;

@@ -36,29 +36,31 @@ RT_ENUM_NAMES(ObstackleType, "NONE", "", "", "", "", "", "", "", "", "", "COOKIE
 
 // The name as the game prints it; a value without a name prints as its number.
 std::string obstackleTypeName(ObstackleType type);
-// False for a value that is not one of the enumerators.
+// False for a value that is neither an enumerator nor a kind of the asset root's gate kind table.
 bool isObstackleType(std::int32_t value);
+// The kind of that name, false when there is none.
+bool obstackleTypeNamed(const std::string& name, ObstackleType& type);
+// "NONE, COOKIE, ...": every kind a document may name.
+std::string obstackleTypeNames();
+// " (did you mean 'X'?)" for the known kind nearest to a misspelt name, or "".
+std::string obstackleTypeHint(const std::string& name);
 
-// Gate kinds are sparse, so the index-based enum reading does not fit them:
-// a name or one of the declared values is accepted, anything else is an error.
+// Gate kinds are sparse and designers add their own (gate_kinds.h), so the
+// index-based enum reading does not fit them: a known name or value is
+// accepted, anything else is an error that lists the known names.
 template <>
 struct rt::FieldCodec<ObstackleType> {
     static void read(const Json& j, ObstackleType& v, FieldIO& io, std::string_view n) {
         if (j.is_number_integer()) {
             int value = j.get<int>();
-            if (!isObstackleType(value)) io.fail(n, "unknown ObstackleType value " + std::to_string(value));
+            if (!isObstackleType(value)) io.fail(n, "unknown ObstackleType value " + std::to_string(value) + " (valid: " + obstackleTypeNames() + ")");
             v = static_cast<ObstackleType>(value);
             return;
         }
         if (j.is_string()) {
-            const auto& names = EnumNames<ObstackleType>::names();
             const std::string& text = j.get_ref<const std::string&>();
-            for (size_t i = 0; i < names.size(); ++i)
-                if (!names[i].empty() && names[i] == text) {
-                    v = static_cast<ObstackleType>(i);
-                    return;
-                }
-            io.fail(n, "unknown enum value '" + text + "'");
+            if (obstackleTypeNamed(text, v)) return;
+            io.fail(n, "unknown enum value '" + text + "'" + obstackleTypeHint(text) + " (valid: " + obstackleTypeNames() + ")");
         }
         io.fail(n, std::string("expected an enum value, found ") + j.type_name());
     }

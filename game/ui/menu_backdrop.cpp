@@ -96,14 +96,16 @@ std::shared_ptr<rt::Mesh> makePedestalMesh(float radius, float height, float sha
     return mesh;
 }
 
+const std::vector<std::shared_ptr<LevelData>>& MenuBackdrop::levels() const { return _levelList ? _levelList->levels() : _levels; }
+
 int MenuBackdrop::levelIndex() const {
-    if (_levels.empty() || !_dataSO) return -1;
-    return GameDataManager::levelListIndex(_dataSO->level, int(_levels.size()));
+    if (levels().empty() || !_dataSO) return -1;
+    return GameDataManager::levelListIndex(_dataSO->level, int(levels().size()));
 }
 
 std::shared_ptr<LevelData> MenuBackdrop::levelToPlay() const {
     const int index = levelIndex();
-    return index < 0 ? nullptr : _levels[size_t(index)];
+    return index < 0 ? nullptr : levels()[size_t(index)];
 }
 
 void MenuBackdrop::start() {

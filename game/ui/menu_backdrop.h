@@ -5,6 +5,7 @@
 #pragma once
 #include "framework/data/data_so.h"
 #include "game/race/level_data.h"
+#include "game/race/level_list.h"
 #include "game/tools/terrain_scenery.h"
 #include "platform/render/mesh.h"
 #include "platform/render/renderer.h"
@@ -26,10 +27,12 @@ public:
     std::shared_ptr<LevelData> levelToPlay() const;
     // Its index in the list, -1 without one.
     int levelIndex() const;
+    const std::vector<std::shared_ptr<LevelData>>& levels() const;
 
     // Designer data; set in code by tests and tools. The level list is the race's.
     std::shared_ptr<DataSO> _dataSO;
     std::vector<std::shared_ptr<LevelData>> _levels;
+    std::shared_ptr<LevelList> _levelList;  // the race's list; wins over _levels when set
     rt::Ref<TerrainScenery> _scenery;
     rt::Ref<rt::MeshRenderer> _pedestal;
     float _pedestalRadius = 1.6f;
@@ -37,5 +40,5 @@ public:
     float _shadowRadius = 1.2f;
     float _shadowDarkness = 0.5f;
 
-    FIELDS(_dataSO, _levels, _scenery, _pedestal, _pedestalRadius, _pedestalHeight, _shadowRadius, _shadowDarkness)
+    FIELDS(_dataSO, _levels, _levelList, _scenery, _pedestal, _pedestalRadius, _pedestalHeight, _shadowRadius, _shadowDarkness)
 };

@@ -4,6 +4,8 @@
 #include "platform/assets/type_registry.h"
 #include "platform/log/log.h"
 #include "platform/scene/game_object.h"
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace rt {
@@ -24,6 +26,54 @@ std::string assetPathOf(FieldContext* context, const std::shared_ptr<void>& asse
 }
 
 std::string recordPath(const AssetRecord& record) { return record.assetPath(); }
+
+namespace {
+std::string lowered(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return row[b.size()];
+}
+} // namespace
+
+std::string nearestName(std::string_view name, const std::vector<std::string>& candidates) {
+    const std::string key = lowered(name);
+    std::string best;
+    size_t bestDistance = std::max<size_t>(2, key.size() / 3) + 1;  // farther than this is another name
+    for (const std::string& c : candidates) {
+        const size_t d = editDistance(key, lowered(c));
+        if (d < bestDistance) bestDistance = d, best = c;
+    }
+    return best;
+}
+
+std::string didYouMean(std::string_view name, const std::vector<std::string>& candidates) {
+    const std::string near = nearestName(name, candidates);
+    return near.empty() ? std::string() : " (did you mean '" + near + "'?)";
+}
+
+std::string nameList(const std::vector<std::string_view>& names) {
+    std::string out;
+    for (std::string_view n : names) {
+        if (n.empty()) continue;
+        if (!out.empty()) out += ", ";
+        out += n;
+    }
+    return out;
+}
 
 Object* relatedObject(Object* found, bool (*accepts)(Object*)) {
     if (auto* g = dynamic_cast<GameObject*>(found)) {

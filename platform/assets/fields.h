@@ -68,6 +68,16 @@ public:
 
 class AssetRecord;
 
+namespace detail {
+// The candidate nearest to `name` by edits (case aside), or "" when none is near
+// enough to be a slip of the keyboard.
+std::string nearestName(std::string_view name, const std::vector<std::string>& candidates);
+// " (did you mean 'x'?)" for the nearest candidate, or "".
+std::string didYouMean(std::string_view name, const std::vector<std::string>& candidates);
+// "A, B, C": the names a designer may write.
+std::string nameList(const std::vector<std::string_view>& names);
+} // namespace detail
+
 class FieldIO {
 public:
     enum class Mode { Read, Write };
@@ -146,7 +156,10 @@ inline void FieldIO::checkUnknown(const std::vector<std::string>& extraAllowed) 
         bool known = false;
         for (auto& n : visited_) if (n == key) { known = true; break; }
         for (auto& n : extraAllowed) if (n == key) { known = true; break; }
-        if (!known) throw DocumentError("unknown field '" + pathOf(key) + "'");
+        if (known) continue;
+        std::vector<std::string> names = visited_;
+        names.insert(names.end(), extraAllowed.begin(), extraAllowed.end());
+        throw DocumentError("unknown field '" + pathOf(key) + "'" + detail::didYouMean(key, names));
     }
 }
 
@@ -273,11 +286,52 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
             auto& names = EnumNames<E>::names();
             for (size_t i = 0; i < names.size(); ++i)
                 if (names[i] == j.get<std::string>()) { v = static_cast<E>(i); return; }
-            io.fail(n, "unknown enum value '" + j.get<std::string>() + "'");
+            io.fail(n, "unknown enum value '" + j.get<std::string>() + "'" +
+                           detail::didYouMean(j.get<std::string>(), std::vector<std::string>(names.begin(), names.end())) +
+                           " (valid: " + detail::nameList(names) + ")");
         }
         io.fail(n, std::string("expected an enum value, found ") + j.type_name());
     }
     static void write(Json& j, const E& v, FieldIO&, std::string_view) { j = static_cast<int>(v); }
+};
+
+// An enum field that may be left unset: documents write one of the enum's
+// declared names (or its value), leave the field out or write null for none.
+template <class E>
+struct OptionalEnum {
+    int value = -1;
+    bool has() const { return value >= 0; }
+    E get() const { return static_cast<E>(value); }
+    OptionalEnum& operator=(E e) { value = static_cast<int>(e); return *this; }
+    OptionalEnum& operator=(int v) { value = v; return *this; }
+};
+
+template <class E>
+struct FieldCodec<OptionalEnum<E>> {
+    static_assert(EnumNames<E>::declared, "an optional enum field needs the enum's names (RT_ENUM_NAMES)");
+    static void read(const Json& j, OptionalEnum<E>& v, FieldIO& io, std::string_view n) {
+        const auto& names = EnumNames<E>::names();
+        auto bad = [&](const std::string& what) {
+            io.fail(n, what + " (valid: " + detail::nameList(names) + ", or null for none)");
+        };
+        if (j.is_null()) { v.value = -1; return; }
+        if (j.is_number_integer()) {
+            const auto value = j.get<std::int64_t>();
+            if (value == -1) { v.value = -1; return; }
+            if (value < 0 || value >= std::int64_t(names.size())) bad("unknown value " + std::to_string(value));
+            v.value = int(value);
+            return;
+        }
+        if (!j.is_string()) bad(std::string("expected a name, found ") + j.type_name());
+        const std::string& text = j.get_ref<const std::string&>();
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == text) { v.value = int(i); return; }
+        bad("unknown name '" + text + "'" + detail::didYouMean(text, std::vector<std::string>(names.begin(), names.end())));
+    }
+    static void write(Json& j, const OptionalEnum<E>& v, FieldIO&, std::string_view) {
+        if (v.has() && size_t(v.value) < EnumNames<E>::names().size()) j = std::string(EnumNames<E>::names()[size_t(v.value)]);
+        else j = nullptr;
+    }
 };
 
 #define RT_FLOAT_CODEC(T, N, ...)                                                        \

@@ -78,7 +78,7 @@ TEST_F(LocalizationTest, ChoosesTheExactTableElseTheLastOfTheSameLanguage) {
     }
 }
 
-TEST_F(LocalizationTest, RowsThatAreNotTwoFieldsGiveEmptyEntries) {
+TEST_F(LocalizationTest, RowsSplitAtTheirFirstCommaAndRowsWithoutOneGiveEmptyEntries) {
     struct Case {
         std::string text;
         std::vector<std::string> values;
@@ -86,7 +86,7 @@ TEST_F(LocalizationTest, RowsThatAreNotTwoFieldsGiveEmptyEntries) {
     } cases[] = {
         {"a,ONE\nb,TWO", {"ONE", "TWO"}, 0},
         {"a,ONE\r\nb,TWO\r\n", {"ONE", "TWO", ""}, 1},      // trailing line feed: a last empty row
-        {"a,ONE, TWO\nb,THREE", {"", "THREE"}, 1},          // a comma inside the text
+        {"a,ONE, TWO\nb,THREE", {"ONE, TWO", "THREE"}, 0},  // a comma inside the text is the text's
         {"a,ONE\n\nb,TWO", {"ONE", "", "TWO"}, 1},          // an empty line
         {"NOCOMMA", {""}, 1},
         {"a,T\rW\rO", {"TWO"}, 0},
@@ -111,9 +111,25 @@ TEST_F(LocalizationTest, ShorterTableWinsWithOneMismatchLine) {
     EXPECT_TRUE(ok);
     EXPECT_EQ(dict.size(), 9u);
     EXPECT_FALSE(dict.contains("k9"));
-    EXPECT_TRUE(log.contains("[Localization::loadDictionary] Possible Localization Error: key count does not match "
+    EXPECT_TRUE(log.contains(rt::LogLevel::Warning, "[Localization::loadDictionary] Possible Localization Error: key count does not match "
                              "value count, fileName: de-DE"));
     EXPECT_TRUE(log.contains("[Localization::loadDictionary] Localization success, loaded item count: 9"));
+}
+
+// Rows still match by position; two swapped rows are named on the terminal.
+TEST_F(LocalizationTest, SwappedRowsAreWarnedOf) {
+    auto d = std::make_shared<LocalizationData>();
+    d->keys = table("keys", "play,PLAY\nloading,LOADING\ntitle,JELLY RACE");
+    d->csvFiles.push_back(table("de-DE", "loading,LADEN\nplay,SPIELEN\ntitle,JELLY RACE"));
+    rt::LogCapture log;
+    bool ok = false;
+    auto dict = d->loadDictionary("de-DE", ok);
+    EXPECT_EQ(dict["PLAY"], "LADEN");
+    EXPECT_TRUE(log.contains(rt::LogLevel::Warning, "[Localization::loadDictionary] Possible Localization Error: table 'de-DE' "
+                                                    "row 1 is 'loading' where the key table has 'play'"));
+    EXPECT_TRUE(log.contains(rt::LogLevel::Warning, "[Localization::loadDictionary] Possible Localization Error: table 'de-DE' "
+                                                    "row 2 is 'play' where the key table has 'loading'"));
+    EXPECT_EQ(log.texts(rt::LogLevel::Warning).size(), 2u);
 }
 
 TEST_F(LocalizationTest, PhoneCodesFindTheirTables) {

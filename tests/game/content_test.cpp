@@ -8,6 +8,7 @@
 #include "game/race/ground_part.h"
 #include "game/race/jelly_racer.h"
 #include "game/race/level_data.h"
+#include "game/race/level_list.h"
 #include "game/race/level_part.h"
 #include "game/race/obstacle.h"
 #include "game/race/turn_signal.h"
@@ -20,6 +21,8 @@
 #include "platform/runtime/runtime.h"
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 
 using namespace rt;
@@ -34,6 +37,9 @@ std::vector<std::string> resources(const std::string& folder) {
     std::sort(out.begin(), out.end());
     return out;
 }
+
+// The shipped levels in playing order.
+std::vector<std::shared_ptr<LevelData>> listedLevels() { return Assets::load<LevelList>("data/levels/level_list")->levels(); }
 
 class ContentTest : public ::testing::Test {
 protected:
@@ -75,11 +81,17 @@ TEST_F(ContentTest, EveryTemplateAndRecordLoads) {
         EXPECT_TRUE(p->skyboxMaterial() && p->obstacklePlayerMaterial() && p->obstackleEnemyMaterial());
         EXPECT_EQ(p->groundMaterials().size(), 2u);
     }
-    auto levels = resources("data/levels");
-    EXPECT_GE(levels.size(), 20u);
-    for (const auto& path : levels) {
-        SCOPED_TRACE(path);
-        auto level = Assets::load<LevelData>(path);
+    // The list holds as many levels as the rules ask for, and every level document is in it.
+    const auto levels = listedLevels();
+    std::ifstream rules(fs::path(Assets::root()) / "data/content/level_rules.json");
+    EXPECT_EQ(int(levels.size()), nlohmann::json::parse(rules)["levels"].get<int>());
+    std::set<std::string> inList;
+    for (const auto& level : levels) inList.insert(level->assetPath());
+    for (const auto& path : resources("data/levels")) {
+        if (path != "data/levels/level_list") EXPECT_TRUE(inList.count(path)) << path;
+    }
+    for (const auto& level : levels) {
+        SCOPED_TRACE(level->assetPath());
         EXPECT_EQ(level->jellyStates().size(), 3u);
         EXPECT_FLOAT_EQ(level->playerPosX(), content::kPlayerLaneX);
         EXPECT_FLOAT_EQ(level->enemyPosX(), content::kEnemyLaneX);
@@ -196,8 +208,9 @@ TEST_F(ContentTest, FinishSpansBothLanes) {
     EXPECT_GT(b.max().x, content::kEnemyLaneX + 1);
 }
 
-// Later levels are never shorter, have more gates and more turns, and every
-// gate lets one or two of the level's shapes through.
+// In list order, later levels are never shorter, have more gates and more turns,
+// no level repeats an earlier one, and every gate lets one or two of the level's
+// shapes through.
 TEST_F(ContentTest, LevelsGrowAndEveryGateHasAWayThrough) {
     auto gate = Assets::load<Template>("templates/track/gate");
     GameObject& g = instantiate(*gate);
@@ -207,9 +220,9 @@ TEST_F(ContentTest, LevelsGrowAndEveryGateHasAWayThrough) {
     float lastLength = 0;
     size_t firstGates = 0, lastGates = 0;
     int firstTurns = -1, lastTurns = 0;
-    for (const auto& path : resources("data/levels")) {
-        SCOPED_TRACE(path);
-        auto level = Assets::load<LevelData>(path);
+    std::set<std::string> seen;
+    for (const auto& level : listedLevels()) {
+        SCOPED_TRACE(level->assetPath());
         float length = 0;
         int turns = 0;
         size_t gated = 0;
@@ -223,6 +236,11 @@ TEST_F(ContentTest, LevelsGrowAndEveryGateHasAWayThrough) {
             if (i + 1 < parts.size() && std::isdigit(static_cast<unsigned char>(last[0]))) length += std::stof(last);
         }
         EXPECT_EQ(parts.back()->path(), "templates/track/finish");
+        std::string identity;
+        for (auto& p : parts) identity += p->path() + " ";
+        for (auto& st : level->jellyStates()) identity += st->assetPath() + " ";
+        for (ObstackleType k : level->obstacles()) identity += obstackleTypeName(k) + " ";
+        EXPECT_TRUE(seen.insert(identity).second) << "repeats an earlier level";
         EXPECT_EQ(gated, level->obstacles().size());
         EXPECT_GE(length, lastLength);
         lastLength = length;
@@ -265,9 +283,9 @@ TEST_F(ContentTest, EveryGateIsKnownFromTheStartAndFromThePassOfTheOneBefore) {
         gateAt[path] = part->obstaclePlayer() ? part->obstaclePlayer()->transform().localPosition().z : -1;
         destroyImmediate(seg);
     }
-    for (const auto& path : resources("data/levels")) {
-        SCOPED_TRACE(path);
-        const auto& parts = Assets::load<LevelData>(path)->levelParts();
+    for (const auto& level : listedLevels()) {
+        SCOPED_TRACE(level->assetPath());
+        const auto& parts = level->levelParts();
         ASSERT_GE(parts.size(), 2u);
         for (size_t i = 0; i + 1 < parts.size(); ++i) {
             SCOPED_TRACE(parts[i]->path());
@@ -275,6 +293,30 @@ TEST_F(ContentTest, EveryGateIsKnownFromTheStartAndFromThePassOfTheOneBefore) {
             EXPECT_GT(gateAt[parts[i]->path()], throwBack);
         }
     }
+}
+
+// A palette of colours alone: each material it leaves out is made from its colour.
+TEST_F(ContentTest, APaletteOfColoursGetsItsMaterialsFromThem) {
+    ColorPalette p;
+    fromJsonOverwrite(R"({"_skyTopColor": [0.1, 0.2, 0.9, 1], "_skyBottomColor": [0.9, 0.9, 1, 1], "_playerGateColor": [1, 0, 0, 1],
+                          "_enemyGateColor": [0, 0, 1, 1], "_roadColor": [0.5, 0.5, 0.5, 1], "_borderColor": [0, 1, 0, 1],
+                          "_terrainColor": [0.3, 0.6, 0.3, 1]})",
+                      p);
+    ASSERT_TRUE(p.skyboxMaterial() && p.obstacklePlayerMaterial() && p.obstackleEnemyMaterial() && p.terrainMaterial());
+    EXPECT_EQ(p.skyboxMaterial()->shader()->name(), "Sky");
+    EXPECT_EQ(p.skyboxMaterial()->getColor("_TopColor"), Color(0.1f, 0.2f, 0.9f, 1));
+    EXPECT_EQ(p.obstacklePlayerMaterial()->getColor("_Color"), Color(1, 0, 0, 1));
+    ASSERT_EQ(p.groundMaterials().size(), 2u);
+    EXPECT_EQ(p.groundMaterials()[1]->getColor("_Color"), Color(0, 1, 0, 1));
+    EXPECT_EQ(p.trackMaterials().size(), 4u);
+    // Materials given win over colours; a palette without either has none.
+    ColorPalette given, bare;
+    auto sky = std::make_shared<Material>("Sky");
+    given.setSkyboxMaterial(sky);
+    fromJsonOverwrite(R"({"_skyTopColor": [1, 1, 1, 1], "_skyBottomColor": [1, 1, 1, 1]})", given);
+    EXPECT_EQ(given.skyboxMaterial(), sky);
+    EXPECT_FALSE(bare.skyboxMaterial() || bare.obstacklePlayerMaterial());
+    EXPECT_TRUE(bare.groundMaterials().empty());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "game/race/jelly_racer.h"
 #include "game/shared/events.h"
 #include "platform/audio/audio_device.h"
+#include "platform/assets/document.h"
 #include "platform/audio/audio_source.h"
 #include "platform/log/log.h"
 #include "platform/runtime/runtime.h"
@@ -105,6 +106,43 @@ TEST_F(GameFeedbackTest, RacerEntriesHearOnlyTheirRacer) {
     dispatchEvent(*feedback, Event<JellyRacer*>(Events::RACER_PASSED_GATE, &player));
     EXPECT_EQ(plays("pop"), 1);
     EXPECT_EQ(HapticRunState::get().sent["FeedbackLight"], 1);
+}
+
+// Documents name the haptic, effect and racer kinds; a number or name outside
+// them is an error at load that lists the valid names.
+TEST_F(GameFeedbackTest, KindsAreNamesCheckedAtLoad) {
+    const struct {
+        const char* entry;
+        const char* message;  // "" when it loads
+    } cases[] = {
+        {R"("_haptic": "FeedbackHeavy", "_effect": "PassBurst", "_racerType": "ENEMY")", ""},
+        {R"("_haptic": null, "_effect": 4)", ""},
+        {R"("_haptic": 42)", "_haptic': unknown value 42 (valid: FeedbackLight, FeedbackMedium, FeedbackHeavy, FeedbackSuccess, "
+                             "FeedbackWarning, FeedbackError, FeedbackSelection, or null for none)"},
+        {R"("_effect": 40)", "_effect': unknown value 40 (valid: GrassCut, "},
+        {R"("_effect": "STAR_BURST")", "_effect': unknown name 'STAR_BURST' (valid: GrassCut, GrassCutD, GrassImpact, "},
+        {R"("_racerType": "PLAYERS")", "_racerType': unknown name 'PLAYERS' (did you mean 'PLAYER'?) (valid: PLAYER, ENEMY, or null for none)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        auto t = rt::Template::fromText(std::string(R"({"objects": [{"components": [{"type": "GameFeedback", "fields": {"_entries": [{)") +
+                                            c.entry + "}]}}]}]}",
+                                        "feedback.json");
+        try {
+            rt::GameObject& g = rt::instantiate(*t);
+            EXPECT_STREQ(c.message, "");
+            auto& entry = g.getComponent<GameFeedback>()->_entries.at(0);
+            if (std::string(c.entry).find("FeedbackHeavy") != std::string::npos) {
+                EXPECT_EQ(entry._haptic.get(), HapticFeedbackType::FeedbackHeavy);
+                EXPECT_EQ(entry._effect.get(), VFXType::PassBurst);
+                EXPECT_EQ(entry._racerType.get(), RacerType::ENEMY);
+            }
+        } catch (const rt::DocumentError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_NE(std::string(c.message), "") << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("feedback.json: ", 0), 0u) << e.what();
+        }
+    }
 }
 
 TEST_F(GameFeedbackTest, AMusicSwitchDuringAFadeLeavesNoFadeWatching) {

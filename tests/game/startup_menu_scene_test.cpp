@@ -10,6 +10,7 @@
 #include "framework/scenes/scene_manager.h"
 #include "framework/scenes/transition_agent.h"
 #include "game/app/application_initializer.h"
+#include "game/race/level_list.h"
 #include "game/ui/menu_backdrop.h"
 #include "game/ui/screen_points.h"
 #include "game/ui/ui_settings.h"
@@ -269,17 +270,17 @@ TEST_F(MenuSceneTest, AnOlderSaveMigratesOnceToTheBuildVersion) {
 // The menu shows the level about to be played as its race looks: that level's
 // terrain colour, sky and fog, and a pedestal of its road and border.
 TEST_F(MenuSceneTest, TheBackdropTakesTheLookOfTheLevelAboutToBePlayed) {
-    const struct {
-        int savedLevel;
-        const char* palette;
-    } cases[] = {{10, "data/palettes/night"}, {2, "data/palettes/sunset"}, {26, "data/palettes/sunset"}};  // 24 levels, then round
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.savedLevel);
+    // After the last level the list starts again from the first.
+    rt::Assets::setRoot((fs::path(dir) / "assets").string());
+    const auto levels = rt::Assets::load<LevelList>("data/levels/level_list")->levels();
+    const int count = int(levels.size());
+    for (int savedLevel : {10, 2, count + 2}) {
+        SCOPED_TRACE(savedLevel);
         rt::Runtime::shutdown();
         rt::Runtime::create({.fixedStep = true});
         rt::Assets::setRoot((fs::path(dir) / "assets").string());
-        launch(c.savedLevel);
-        auto palette = rt::Assets::load<ColorPalette>(c.palette);
+        launch(savedLevel);
+        auto palette = rt::Assets::load<LevelList>("data/levels/level_list")->levels()[size_t((savedLevel - 1) % count)]->colorPallete();
         auto* backdrop = rt::findObjectOfType<MenuBackdrop>();
         ASSERT_NE(backdrop, nullptr);
         ASSERT_NE(backdrop->levelToPlay(), nullptr);
@@ -296,13 +297,13 @@ TEST_F(MenuSceneTest, TheBackdropTakesTheLookOfTheLevelAboutToBePlayed) {
     }
 }
 
-// The menu picks the level as the race does, from the same list.
+// The menu picks the level as the race does, from the same list document.
 TEST_F(MenuSceneTest, TheBackdropListsTheRacesLevels) {
     std::function<const rt::Json*(const rt::Json&, const std::string&)> levelsOf =
         [&](const rt::Json& object, const std::string& type) -> const rt::Json* {
         if (object.contains("components"))
             for (const auto& c : object["components"])
-                if (c.at("type") == type) return &c.at("fields").at("_levels");
+                if (c.at("type") == type) return &c.at("fields").at("_levelList");
         if (object.contains("children"))
             for (const auto& child : object["children"])
                 if (const rt::Json* found = levelsOf(child, type)) return found;
@@ -318,7 +319,7 @@ TEST_F(MenuSceneTest, TheBackdropListsTheRacesLevels) {
     for (const auto& o : race["objects"]) raceLevels = raceLevels ? raceLevels : levelsOf(o, "GameDataManager");
     ASSERT_NE(menuLevels, nullptr);
     ASSERT_NE(raceLevels, nullptr);
-    EXPECT_FALSE(raceLevels->empty());
+    EXPECT_EQ(*raceLevels, "data/levels/level_list");
     EXPECT_EQ(*menuLevels, *raceLevels);
 }
 

@@ -327,7 +327,9 @@ TEST_F(DocumentTest, RecordErrorsNameTheFileAndField) {
         {R"({"type": "DocLevel", "_bogus": 1})", "unknown field '_bogus'"},
         {R"({"type": "Missing"})", "field 'type': unknown record type 'Missing'"},
         {R"({"type": "DocLevel", "_names": ["a", 2]})", "field '_names[1]': expected a string, found number"},
-        {R"({"type": "DocLevel", "_kind": "Huge"})", "field '_kind': unknown enum value 'Huge'"},
+        {R"({"type": "DocLevel", "_kind": "Huge"})", "field '_kind': unknown enum value 'Huge' (valid: Small, Big)"},
+        {R"({"type": "DocLevel", "_Number": 1})", "unknown field '_Number' (did you mean '_number'?)"},
+        {R"({"type": "DocLevel", "_nxet": "data/other"})", "unknown field '_nxet' (did you mean '_next'?)"},
         {R"({"type": "DocLevel", "_next": "data/other"})", "field '_next': 'data/other' is a DocOther, not a DocLevel"},
     };
     for (const Case& c : cases) {
