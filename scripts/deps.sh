@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs; sourced by play.sh and test.sh.
 set -euo pipefail
-JR_PACKAGES=(cmake g++ ninja-build pkg-config
+JR_PACKAGES=(cmake g++ ninja-build pkg-config librsvg2-bin
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libopenal-dev libopenal1 libvorbis-dev nlohmann-json3-dev libstb-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core libimgui-dev)
@@ -12,8 +12,10 @@ JR_CLANG_PACKAGES=(clang)
 JR_FUZZ_PACKAGES=(clang libclang-rt-dev)
 # The browser build (scripts/web.sh) and its tests in headless Chromium (tests/web).
 # npm comes with the machine's Node.js where that is not Debian's own.
-JR_WEB_PACKAGES=(emscripten python3 nodejs)
+JR_WEB_PACKAGES=(emscripten python3 nodejs brotli librsvg2-bin)
 JR_WEB_TEST_PACKAGES=(chromium)
+# scripts/release.sh: the Debian package's library dependencies (dpkg-shlibdeps, file), the zip.
+JR_RELEASE_PACKAGES=(dpkg-dev file zip)
 command -v npm >/dev/null 2>&1 || JR_WEB_TEST_PACKAGES+=(npm)
 
 jr_install_deps() {

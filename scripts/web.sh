@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the game for the browser (WebAssembly, WebGL 2) into build/web and serves
-# it on http://127.0.0.1:8080/ with Python's http.server.
+# Builds the game for the browser (WebAssembly, WebGL 2) into build/web, makes the
+# release site build/web/release and serves it on http://127.0.0.1:8080/ compressed.
 #   scripts/web.sh [--port N] [--build-only]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,10 +20,9 @@ while [ $# -gt 0 ]; do
 done
 jr_install_deps "${JR_WEB_PACKAGES[@]}"
 jr_build web
-site=build/web/site
-for f in jelly-race.wasm jelly-race.js jelly-race.data; do
-  printf '%-16s %8d bytes, %8d gzip-compressed\n' "$f" "$(stat -c %s "$site/$f")" "$(gzip -9c "$site/$f" | wc -c)"
-done
+# The release site (build/web/release) is what a player downloads: sizes as sent.
+release=build/web/release
+python3 scripts/web-release.py --sizes --out "$release"
 [ "$serve" = 1 ] || exit 0
-echo "Serving the game on http://127.0.0.1:$port/ (Ctrl-C stops)"
-exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site"
+echo "Serving the release on http://127.0.0.1:$port/ (precompressed, Ctrl-C stops)"
+exec python3 scripts/web-serve.py "$release" --port "$port" --bind 127.0.0.1

@@ -1,6 +1,7 @@
 // The shell: checks what the game needs (WebGL 2, IndexedDB), shows the loading bar,
 // passes the address's options to the game and shows how the run ended.
 (function () {
+  var gameFolder = document.currentScript.src.replace(/[^/]*$/, '');
   var overlay = document.getElementById('overlay');
   var message = document.getElementById('message');
   var fill = document.getElementById('fill');
@@ -30,6 +31,7 @@
 
   window.Module = {
     arguments: options.args,
+    locateFile: function (file) { return gameFolder + file; },
     // The prefix of the runtime's messages on the console.
     appName: 'jelly-race',
     canvas: document.getElementById('canvas'),
@@ -65,8 +67,10 @@
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
     navigator.serviceWorker.register('sw.js').catch(function (e) { console.warn('jelly-race: no offline copy: ' + e); });
   }
+  // A release keeps the game's files in a folder named after its version, beside this
+  // script; the page is the only file that says which release to play.
   var script = document.createElement('script');
-  script.src = 'jelly-race.js';
+  script.src = gameFolder + 'jelly-race.js';
   script.onerror = function () { fail('The game files could not be loaded. Check the connection and reload.'); };
   document.body.appendChild(script);
 })();

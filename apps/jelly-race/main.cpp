@@ -8,6 +8,7 @@
 #include "game/autoplay/autoplay_options.h"
 #include "platform/app/application.h"
 #include "platform/scene_loading/scene_loader.h"
+#include <jr_version.h>
 #include <memory>
 #if JR_DEV_OVERLAY
 #include "game/tools/devui/jelly_tuning_panel.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     rt::GameHooks hooks;
     hooks.name = "jelly-race";
     hooks.title = "Jelly Race";
+    hooks.version = JR_VERSION;
     hooks.options = autoplay.gameOptions();
     hooks.checkOptions = [](rt::AppOptions& options) {
         autoplay.check();

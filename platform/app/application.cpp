@@ -209,6 +209,7 @@ bool ApplicationRun::step() {
 
 Json ApplicationRun::summary() const {
     Json s = Json::object();
+    if (!hooks_.version.empty()) s["version"] = hooks_.version;
     s["levels"] = Json::array();
     s["frames"] = runtime_->frameCount();
     s["sim_ms_per_frame"] = simMs_.median();
@@ -320,6 +321,10 @@ int applicationMain(int argc, char** argv, const GameHooks& hooks) {
     }
     if (options.help) {
         std::cout << optionsUsage(name, hooks.options);
+        return 0;
+    }
+    if (options.version) {
+        std::cout << name << (hooks.version.empty() ? "" : " " + hooks.version) << "\n";
         return 0;
     }
 #ifdef __EMSCRIPTEN__

@@ -20,6 +20,8 @@ struct GameHooks {
     std::string name;
     // The window's title.
     std::string title;
+    // The release's version: --version prints it after the name, the summary carries it.
+    std::string version;
     // The game's own options, read with the runtime's.
     std::vector<GameOption> options;
     // Called once every option is read: rules between them and what they imply for the

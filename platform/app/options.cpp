@@ -57,6 +57,7 @@ AppOptions parseOptions(const std::vector<std::string>& args, const std::vector<
         else if (a == "--fixed-step") o.fixedStep = true;
         else if (a == "--no-render") o.noRender = true;
         else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
         else if (a == "--frames") o.frames = static_cast<int>(parseWholeOption(a, value(), 1, 1000000000));
         else if (a == "--seconds") o.seconds = parseNumberOption(a, value(), 0.0f, 1e7f);
         else if (a == "--data-dir") {
@@ -105,7 +106,8 @@ std::string optionsUsage(const std::string& program, const std::vector<GameOptio
            "  --no-render           skip drawing (simulation only)\n"
            "  --audio-out FILE      write what a player would hear as a 16-bit stereo WAV\n"
            "  --scene NAME          start in that scene of the build list\n"
-           "  --lang CODE           the device language, e.g. de-DE (default: the process locale)\n";
+           "  --lang CODE           the device language, e.g. de-DE (default: the process locale)\n"
+           "  --version             print the version and stop\n";
 }
 
 } // namespace rt

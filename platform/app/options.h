@@ -25,6 +25,7 @@ struct AppOptions {
     std::string scene;  // start here instead of the start-up choice
     std::string lang;  // device language override, e.g. "de-DE"; empty: the process locale
     bool help = false;
+    bool version = false;
 };
 
 // A bad option: the message is the one line the executable prints.

@@ -60,9 +60,36 @@ std::string stemOf(const std::string& path) {
 
 } // namespace
 
+std::string Assets::installedRootOf(const std::string& executable) {
+    namespace fs = std::filesystem;
+    if (executable.empty()) return {};
+    fs::path dir = fs::path(executable).parent_path();
+    // An installed prefix (bin/ beside share/), or a folder unpacked flat.
+    for (const fs::path& candidate : {dir / ".." / "share" / "jelly-race", dir / "share" / "jelly-race"}) {
+        std::error_code ec;
+        if (fs::is_regular_file(candidate / "scenes" / "build.json", ec))
+            return fs::weakly_canonical(candidate, ec).string();
+    }
+    return {};
+}
+
+const std::string& Assets::installedRoot() {
+#ifdef __EMSCRIPTEN__
+    static const std::string installed;
+#else
+    static const std::string installed = [] {
+        std::error_code ec;
+        return installedRootOf(std::filesystem::read_symlink("/proc/self/exe", ec).string());
+    }();
+#endif
+    return installed;
+}
+
 std::string Assets::root() {
     if (!rootOverride().empty()) return rootOverride();
     if (const char* env = std::getenv("JR_ASSET_DIR"); env && *env) return env;
+    if (const std::string& installed = installedRoot(); !installed.empty()) return installed;
+    // A build run from its tree (developers, tests); the browser's package is at /assets.
     return std::string(JR_SOURCE_DIR) + "/assets";
 }
 

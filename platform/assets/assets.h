@@ -1,6 +1,8 @@
 // Designer assets by resource path ("data/levels/level_01", "templates/gate"),
-// relative to the asset root: JR_SOURCE_DIR "/assets", or the folder named by the
-// environment variable JR_ASSET_DIR.
+// relative to the asset root: the folder named by the environment variable
+// JR_ASSET_DIR; else the installed data beside the executable (PREFIX/share/jelly-race
+// for PREFIX/bin/jelly-race, or share/jelly-race in the executable's own folder); else,
+// for a build run from its tree, JR_SOURCE_DIR "/assets".
 //
 // Assets::load<T>(path) returns one shared instance per (type, path): everyone who
 // names the same asset holds the same object. The cache belongs to the current
@@ -29,6 +31,10 @@ public:
     using Loader = std::function<std::shared_ptr<void>(const std::string& path)>;
 
     static std::string root();
+    // The installed data folder for an executable at that path, or "" when none is there.
+    static std::string installedRootOf(const std::string& executable);
+    // The same for this process's executable (found once).
+    static const std::string& installedRoot();
     // Overrides the root for this process (tests); empty returns to the default.
     static void setRoot(const std::string& folder);
     // The file of a resource path: root + "/" + path (extension as given).

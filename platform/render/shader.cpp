@@ -1,4 +1,5 @@
 #include "platform/render/shader.h"
+#include "platform/assets/assets.h"
 #include "platform/render/graphics.h"
 #include <filesystem>
 #include <fstream>
@@ -64,7 +65,8 @@ std::vector<std::string> words(const std::string& s) {
 
 struct Searcher {
     std::mutex mutex;
-    std::string folder = std::string(JR_SOURCE_DIR) + "/assets/shaders";
+    std::string folder = (rt::Assets::installedRoot().empty() ? std::string(JR_SOURCE_DIR) + "/assets"
+                                                              : rt::Assets::installedRoot()) + "/shaders";
     bool indexed = false;
     std::unordered_map<std::string, std::string> paths;  // name or stem -> file
     std::unordered_map<std::string, std::shared_ptr<Shader>> loaded;

@@ -1,4 +1,5 @@
 #include "platform/ui/font.h"
+#include "platform/assets/assets.h"
 #include "platform/render/graphics.h"
 #include <cmath>
 #include <cstdlib>
@@ -100,7 +101,10 @@ Font::~Font() = default;
 
 std::string Font::systemFontPath(bool bold) {
     const char* env = std::getenv("JR_FONT_DIR");
-    std::string dir = env && *env ? env : "/usr/share/fonts/truetype/dejavu";
+    // An installed game carries its fonts with its data, so it runs where none are installed.
+    std::string dir = env && *env ? env
+                      : !Assets::installedRoot().empty() ? Assets::installedRoot() + "/fonts"
+                                                         : "/usr/share/fonts/truetype/dejavu";
     return dir + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
 }
 

@@ -31,13 +31,16 @@ async function waitForServer(port, deadline) {
   throw new Error(`http.server did not listen on port ${port}`);
 }
 
-// Starts the server and the browser; close() stops both.
-async function start() {
-  if (!fs.existsSync(path.join(site, 'jelly-race.wasm')))
+// Starts the server and the browser; close() stops both. With `release`, that folder is
+// served as a static host would, precompressed files and all (scripts/web-serve.py).
+async function start({ release } = {}) {
+  if (!release && !fs.existsSync(path.join(site, 'jelly-race.wasm')))
     throw new Error(`no browser build in ${site}: run scripts/web.sh --build-only`);
   const port = await freePort();
-  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', site],
-    { stdio: 'ignore' });
+  const server = release
+    ? spawn('python3', [path.join(root, 'scripts', 'web-serve.py'), release, '--port', String(port)], { stdio: 'ignore' })
+    : spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', site],
+      { stdio: 'ignore' });
   await waitForServer(port, Date.now() + 10000);
   const executablePath = process.env.JR_CHROMIUM || execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
   const browser = await puppeteer.launch({
@@ -78,7 +81,7 @@ async function waitForFirstFrame(page, timeout = 60000) {
   if (error) throw new Error(`the page shows an error: ${error}\n${page.messages.join('\n')}`);
 }
 
-module.exports = { start, phonePage, waitForFirstFrame, phone, site };
+module.exports = { start, phonePage, waitForFirstFrame, phone, site, root };
 
 // Decodes an 8-bit RGB or RGBA PNG (what the browser's screenshots are) into pixels.
 function decodePng(buffer) {
