@@ -15,12 +15,14 @@ endforeach()
 
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${jr_data})
 # The fonts the game draws with travel with it; the game prefers them to the system's.
-set(jr_font_dir /usr/share/fonts/truetype/dejavu)
-install(FILES ${jr_font_dir}/DejaVuSans.ttf ${jr_font_dir}/DejaVuSans-Bold.ttf DESTINATION ${jr_data}/fonts)
+# They are the subsets of DejaVu Sans and the Noto fallbacks cut to the tables' characters (jr_fonts).
+install(DIRECTORY ${JR_FONTS_DIR}/ DESTINATION ${jr_data}/fonts)
 
 # The licences of what the installed game carries: the fonts it copies, and the
 # header-only image and font readers and the developer overlay compiled into it.
 install(FILES /usr/share/doc/fonts-dejavu-core/copyright DESTINATION ${jr_doc} RENAME copyright.dejavu-fonts)
+install(FILES /usr/share/doc/fonts-noto-core/copyright DESTINATION ${jr_doc} RENAME copyright.noto-fonts)
+install(FILES /usr/share/doc/fonts-noto-cjk/copyright DESTINATION ${jr_doc} RENAME copyright.noto-cjk-fonts)
 install(FILES /usr/share/doc/libstb-dev/copyright DESTINATION ${jr_doc} RENAME copyright.stb)
 if(JR_DEV_OVERLAY)
   install(FILES /usr/share/doc/libimgui-dev/copyright DESTINATION ${jr_doc} RENAME copyright.imgui)

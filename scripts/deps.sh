@@ -4,7 +4,8 @@ set -euo pipefail
 JR_PACKAGES=(cmake g++ ninja-build pkg-config librsvg2-bin
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libopenal-dev libopenal1 libvorbis-dev nlohmann-json3-dev libstb-dev libglm-dev
-  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core libimgui-dev)
+  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core libimgui-dev
+  libharfbuzz-dev libfribidi-dev libfreetype-dev fonts-noto-core fonts-noto-cjk libharfbuzz-bin)
 # The tests need these too: ffmpeg measures the mix's loudness.
 JR_TEST_PACKAGES=(ffmpeg)
 # The clang and fuzz presets need these too.

@@ -3,6 +3,7 @@
 #include "framework/localization/localization_interface.h"
 #include "platform/log/log.h"
 #include "platform/runtime/runtime.h"
+#include "platform/ui/text_shaper.h"
 
 namespace TolvarLib {
 
@@ -38,15 +39,45 @@ void Localization::init(std::shared_ptr<GameStateSO> gameStateSO, std::shared_pt
     s._languageDict.clear();
     s._isLocalizationAvailable = false;
     s.inUse.clear();
-    if (s._localizationData)
-        s._languageDict = s._localizationData->loadDictionary(s._languageCountryCode, s._isLocalizationAvailable);
+    const std::string lookup = LocalizationData::tableCode(s._languageCountryCode);
+    if (s._localizationData) s._languageDict = s._localizationData->loadDictionary(lookup, s._isLocalizationAvailable);
     if (s._isLocalizationAvailable) {
-        s.inUse = s._localizationData->chooseFile(s._languageCountryCode)->name();
+        s.inUse = s._localizationData->chooseFile(lookup)->name();
     } else {
         s._languageDict.clear();
         rt::Log::info("[Localization::init] No translation for '" + s._languageCountryCode +
                       "': texts show their keys");
     }
+    // Text is shaped in the language it is written in.
+    rt::TextShaper::setLanguage(s.inUse);
+}
+
+bool Localization::useTable(const std::string& name) {
+    LocalizationState* s = state();
+    if (!s || !s->initialized || !s->_localizationData) return false;
+    if (name.empty()) {
+        init(s->_gameStateSO, s->_localizationData);
+        return true;
+    }
+    if (!s->_localizationData->hasFile(name)) return false;
+    bool ok = false;
+    auto dict = s->_localizationData->loadDictionary(name, ok);
+    if (!ok) return false;
+    s->_languageDict = std::move(dict);
+    s->_isLocalizationAvailable = true;
+    s->inUse = name;
+    rt::TextShaper::setLanguage(name);
+    rt::Log::info("[Localization::useTable] Reading '" + name + "'");
+    return true;
+}
+
+std::vector<std::string> Localization::tableNames() {
+    LocalizationState* s = state();
+    std::vector<std::string> out;
+    if (s && s->_localizationData)
+        for (auto& f : s->_localizationData->csvFiles)
+            if (f) out.push_back(f->name());
+    return out;
 }
 
 std::string Localization::localized(const std::string& key) {

@@ -21,6 +21,12 @@ public:
     static std::string countryCode();
     // The name of the table in use ("de-DE"), or "" when lookups return their keys.
     static std::string languageInUse();
+    // Reads the named table from now on instead of the device's (a player's
+    // choice); "" goes back to the device's. False, with nothing changed, when
+    // init has not run or there is no such table.
+    static bool useTable(const std::string& name);
+    // The tables' names in list order.
+    static std::vector<std::string> tableNames();
     static bool isInitialized();
     static bool isLocalizationAvailable();
 

@@ -2,6 +2,7 @@
 #include "platform/assets/type_registry.h"
 #include "platform/log/log.h"
 #include <algorithm>
+#include <cctype>
 
 namespace TolvarLib {
 
@@ -26,6 +27,33 @@ std::shared_ptr<rt::TextAsset> LocalizationData::chooseFile(const std::string& l
         if (languageOf(f->name()) == prefix) sameLanguage = f;
     }
     return sameLanguage;
+}
+
+std::string LocalizationData::tableCode(const std::string& deviceCode) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        size_t sep = deviceCode.find_first_of("-_", start);
+        parts.push_back(deviceCode.substr(start, sep == std::string::npos ? std::string::npos : sep - start));
+        if (sep == std::string::npos) break;
+        start = sep + 1;
+    }
+    auto lower = [](std::string t) {
+        for (char& c : t) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    std::string language = lower(parts[0]), script, region;
+    for (size_t i = 1; i < parts.size(); ++i)
+        if (parts[i].size() == 4) script = lower(parts[i]);
+        else if (region.empty()) region = parts[i];
+    for (char& c : region) c = char(std::toupper(static_cast<unsigned char>(c)));
+    static const std::map<std::string, std::string> legacy = {{"iw", "he"}, {"in", "id"}, {"ji", "yi"}};
+    if (auto it = legacy.find(language); it != legacy.end()) language = it->second;
+    if (language == "zh") {
+        bool traditional = script == "hant" || (script.empty() && (region == "TW" || region == "HK" || region == "MO"));
+        return traditional ? "zh-Hant" : "zh-Hans";
+    }
+    return region.empty() ? language : language + "-" + region;
 }
 
 std::vector<std::string> LocalizationData::loadCSV(const std::string& text) {

@@ -27,6 +27,12 @@ public:
     std::shared_ptr<rt::TextAsset> getFile(const std::string& fileName) const;
     bool hasFile(const std::string& fileName) const { return getFile(fileName) != nullptr; }
 
+    // The code to look a table up by for a device code as phones send it
+    // ("zh_TW", "zh-Hant-HK", "iw-IL"): legacy language codes take today's
+    // (iw he, in id, ji yi) and Chinese is "zh-Hant" or "zh-Hans" by its script,
+    // else by its country.
+    static std::string tableCode(const std::string& deviceCode);
+
     // The second field of every row; "" (and one error line) for a row that is not two fields.
     static std::vector<std::string> loadCSV(const std::string& text);
 

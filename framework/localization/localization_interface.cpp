@@ -10,10 +10,12 @@ std::string LocalizationInterface::_vornLanguageCode() { return _getCode("getLan
 std::string LocalizationInterface::_vornCountryCode() { return _getCode("getCountry"); }
 
 std::string LocalizationInterface::_vornLanguageCountryCode() {
-    std::string language = _vornLanguageCode();
-    std::string country = _vornCountryCode();
+    std::string code = _vornLanguageCode();
+    // A script the phone names ("zh-Hant-HK") tells Chinese tables apart.
+    if (std::string script = _getCode("getScript"); !script.empty()) code += "-" + script;
     // A locale without a country ("vi") is not "vi-": that would name no table exactly.
-    return country.empty() ? language : language + "-" + country;
+    if (std::string country = _vornCountryCode(); !country.empty()) code += "-" + country;
+    return code;
 }
 
 std::string LocalizationInterface::_getCode(const std::string& codeName) {
@@ -22,6 +24,7 @@ std::string LocalizationInterface::_getCode(const std::string& codeName) {
     std::string code;
     if (codeName == "getLanguage") code = locale.getLanguage();
     else if (codeName == "getCountry") code = locale.getCountry();
+    else if (codeName == "getScript") code = locale.getScript();
     else throw std::invalid_argument("java.util.Locale has no method " + codeName);
     rt::Log::info("Language code " + codeName + ": " + code);
     return code;

@@ -10,14 +10,15 @@ class LocalizationInterface {
 public:
     static std::string vornLanguageCode() { return _vornLanguageCode(); }
     static std::string vornCountryCode() { return _vornCountryCode(); }
-    // "de-DE"; just the language when the device names no country.
+    // "de-DE"; just the language when the device names no country; the script
+    // between them when it names one ("zh-Hant-HK").
     static std::string vornLanguageCountryCode() { return _vornLanguageCountryCode(); }
 
 private:
     static std::string _vornLanguageCode();
     static std::string _vornCountryCode();
     static std::string _vornLanguageCountryCode();
-    // codeName is "getLanguage" or "getCountry".
+    // codeName is "getLanguage", "getCountry" or "getScript".
     static std::string _getCode(const std::string& codeName);
 };
 

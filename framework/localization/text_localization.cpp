@@ -2,6 +2,7 @@
 #include "framework/localization/localization.h"
 #include "platform/assets/type_registry.h"
 #include "platform/log/log.h"
+#include "platform/runtime/runtime.h"
 #include "platform/scene/game_object.h"
 
 namespace TolvarLib {
@@ -22,6 +23,14 @@ void TextLocalization::awake() {
 void TextLocalization::updateLocalizationKey(const std::string& key) {
     if (!_text) _text = gameObject().getComponent<rt::Text>();
     if (rt::Text* text = _text.get()) text->setText(Localization::localized(key));
+}
+
+void TextLocalization::relocalize() {
+    if (rt::Text* text = _text.get()) text->setText(Localization::localized(_localizationKey));
+}
+
+void TextLocalization::relocalizeAll() {
+    for (TextLocalization* t : rt::Runtime::current().findObjectsOfType<TextLocalization>(true)) t->relocalize();
 }
 
 } // namespace TolvarLib

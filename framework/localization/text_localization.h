@@ -16,6 +16,11 @@ public:
     void setLocalizationKey(std::string key) { _localizationKey = std::move(key); }
     // Shows the translation of key; the stored key stays.
     void updateLocalizationKey(const std::string& key);
+    // Shows its key's translation again after the language changed; a label
+    // that has not come to life yet does that when it does.
+    void relocalize();
+    // relocalize() on every label of the loaded scenes, shown or not.
+    static void relocalizeAll();
 
     void awake() override;
 

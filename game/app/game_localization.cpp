@@ -9,7 +9,10 @@ void GameLocalization::awake() {
     using TolvarLib::Localization;
     if (Localization::isInitialized()) return;
     Localization::init(_gameStateSO, _localizationData);
-    // The keys are the English texts; languages the font cannot draw have no table.
+    if (_settingsSO && !_settingsSO->language.empty() && !Localization::useTable(_settingsSO->language))
+        rt::Log::warning("[GameLocalization] The saved language '" + _settingsSO->language +
+                         "' has no table: the device's language is read");
+    // The keys are the English texts: a language without a table reads them.
     if (!Localization::isLocalizationAvailable())
         rt::Log::info("[GameLocalization] No table for '" + Localization::countryCode() + "': the game reads in English");
 }

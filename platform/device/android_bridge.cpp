@@ -40,7 +40,7 @@ int Build::sdkInt() { return Device::profile().apiLevel; }
 
 Locale Locale::getDefault() {
     DeviceLocale l = Device::locale();
-    return Locale{l.language, l.country};
+    return Locale{l.language, l.country, l.script};
 }
 
 VibrationEffect VibrationEffect::createOneShot(int64_t milliseconds, int amplitude) {

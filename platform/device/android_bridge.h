@@ -30,10 +30,12 @@ struct Build {
 struct Locale {
     std::string language;
     std::string country;
+    std::string script;
     // Locale.getDefault(): the device profile's locale, else the environment's.
     static Locale getDefault();
     const std::string& getLanguage() const { return language; }
     const std::string& getCountry() const { return country; }
+    const std::string& getScript() const { return script; }
 };
 
 class VibrationEffect {

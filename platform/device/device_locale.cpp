@@ -32,15 +32,22 @@ std::optional<DeviceLocale> parseLocale(std::string_view text) {
     size_t sep = text.find_first_of("_-");
     std::string_view lang = text.substr(0, sep);
     std::string_view country = sep == std::string_view::npos ? std::string_view{} : text.substr(sep + 1);
-    // A script between language and country ("zh_Hans_CN") is skipped.
+    // A script between language and country ("zh_Hans_CN"), or alone ("zh-Hant").
+    std::string_view script;
     if (size_t more = country.find_first_of("_-"); more != std::string_view::npos) {
         std::string_view first = country.substr(0, more);
-        country = first.size() == 4 ? country.substr(more + 1) : first;
+        if (first.size() == 4) script = first, country = country.substr(more + 1);
+        else country = first;
+    } else if (country.size() == 4 && allAlpha(country)) {
+        script = country, country = {};
     }
+    if (!script.empty() && !allAlpha(script)) return std::nullopt;
     if (lang.size() < 2 || lang.size() > 3 || !allAlpha(lang)) return std::nullopt;
     if (!country.empty() && !(country.size() == 2 && allAlpha(country)) && !(country.size() == 3 && std::isdigit(static_cast<unsigned char>(country[0]))))
         return std::nullopt;
-    DeviceLocale locale{lower(lang), upper(country)};
+    std::string scriptName = lower(script);
+    if (!scriptName.empty()) scriptName[0] = char(std::toupper(static_cast<unsigned char>(scriptName[0])));
+    DeviceLocale locale{lower(lang), upper(country), scriptName};
     if (locale.language == "he") locale.language = "iw";
     if (locale.language == "yi") locale.language = "ji";
     return locale;

@@ -6,7 +6,7 @@
 // like "de_DE.UTF-8", "pt_BR", "sr_RS@latin" or "fr". Empty, "C" and "POSIX"
 // say nothing and the next variable is asked; when none says anything the
 // device is "en" "US". Hebrew and Yiddish carry the phone's legacy codes
-// ("iw", "ji"), which the translation tables are named by.
+// ("iw", "ji"), as phones still send them.
 #pragma once
 #include <functional>
 #include <optional>
@@ -18,6 +18,7 @@ namespace rt {
 struct DeviceLocale {
     std::string language;  // "de"
     std::string country;   // "DE", or "" when the setting names no country
+    std::string script;    // "Hant" when the setting names a script ("zh_Hant_HK"), else ""
 
     // "de-DE", or just the language when there is no country.
     std::string code() const { return country.empty() ? language : language + "-" + country; }

@@ -3,11 +3,19 @@
 #include "platform/render/graphics.h"
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
 
+#if JR_TEXT_SHAPING
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb-ot.h>
+#include <hb.h>
+#else
 // The rasteriser is compiled here, file-local, so no other copy can clash with it.
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
@@ -16,6 +24,7 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include <stb_truetype.h>
 #pragma GCC diagnostic pop
+#endif
 
 namespace rt {
 
@@ -64,19 +73,13 @@ constexpr int kFirstAtlas = 1024;
 constexpr int kLargestAtlas = 4096;
 constexpr int kPad = 1;
 
-uint64_t glyphKey(char32_t cp, int px) { return (uint64_t(px) << 32) | uint64_t(cp); }
+uint64_t glyphKey(uint32_t glyph, int px) { return (uint64_t(px) << 32) | uint64_t(glyph); }
 
-} // namespace
-
-struct Font::Impl {
-    std::vector<unsigned char> data;
-    stbtt_fontinfo info{};
-    int ascent = 0, descent = 0, lineGap = 0;
-    std::unordered_map<uint64_t, Glyph> glyphs;
+// What both rasterisers share: the file's bytes, the atlas and where the next glyph goes.
+struct AtlasState {
+    std::unordered_map<uint64_t, Font::Glyph> glyphs;
     std::shared_ptr<FontAtlasTexture> atlas;
     int penX = kPad, penY = kPad, rowHeight = 0;
-
-    float emScale(float size) const { return stbtt_ScaleForMappingEmToPixels(&info, size); }
 
     void newAtlas(int size) {
         atlas = std::make_shared<FontAtlasTexture>(size);
@@ -86,62 +89,187 @@ struct Font::Impl {
     }
 };
 
-Font::Font(const std::string& path) : impl_(std::make_unique<Impl>()), path_(path) {
+std::vector<unsigned char> readFontFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("font '" + path + "' cannot be opened (install fonts-dejavu-core)");
-    impl_->data.assign(std::istreambuf_iterator<char>(in), {});
-    if (impl_->data.empty() || !stbtt_InitFont(&impl_->info, impl_->data.data(),
-                                               stbtt_GetFontOffsetForIndex(impl_->data.data(), 0)))
-        throw std::runtime_error("font '" + path + "' is not a TrueType font");
-    stbtt_GetFontVMetrics(&impl_->info, &impl_->ascent, &impl_->descent, &impl_->lineGap);
-    impl_->newAtlas(kFirstAtlas);
+    if (!in) throw std::runtime_error("font '" + path + "' cannot be opened (install fonts-dejavu-core and fonts-noto-core)");
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
-Font::~Font() = default;
+#if JR_TEXT_SHAPING
+FT_Library freeType() {
+    static FT_Library lib = [] {
+        FT_Library l = nullptr;
+        if (FT_Init_FreeType(&l)) throw std::runtime_error("FreeType cannot start");
+        return l;
+    }();
+    return lib;
+}
+#endif
 
-std::string Font::systemFontPath(bool bold) {
-    const char* env = std::getenv("JR_FONT_DIR");
-    // An installed game carries its fonts with its data, so it runs where none are installed.
-    std::string dir = env && *env ? env
-                      : !Assets::installedRoot().empty() ? Assets::installedRoot() + "/fonts"
-                                                         : "/usr/share/fonts/truetype/dejavu";
-    return dir + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
+} // namespace
+
+#if JR_TEXT_SHAPING
+struct Font::Impl : AtlasState {
+    std::vector<unsigned char> data;
+    FT_Face face = nullptr;
+    hb_blob_t* blob = nullptr;
+    hb_face_t* hbFace = nullptr;
+    hb_font_t* hbFont = nullptr;
+    hb_buffer_t* buffer = nullptr;
+    float upem = 1000;
+    int ascent = 0, descent = 0, lineGap = 0;
+    int facePx = 0;
+
+    ~Impl() {
+        if (buffer) hb_buffer_destroy(buffer);
+        if (hbFont) hb_font_destroy(hbFont);
+        if (hbFace) hb_face_destroy(hbFace);
+        if (blob) hb_blob_destroy(blob);
+        if (face) FT_Done_Face(face);
+    }
+    float emScale(float size) const { return size / upem; }
+};
+
+Font::Font(const std::string& path, int faceIndex) : impl_(std::make_unique<Impl>()), path_(path), faceIndex_(faceIndex) {
+    Impl& m = *impl_;
+    m.data = readFontFile(path);
+    if (m.data.empty() || FT_New_Memory_Face(freeType(), m.data.data(), FT_Long(m.data.size()), faceIndex, &m.face) ||
+        !FT_IS_SCALABLE(m.face))
+        throw std::runtime_error("font '" + path + "' is not a TrueType or OpenType font");
+    m.blob = hb_blob_create(reinterpret_cast<const char*>(m.data.data()), unsigned(m.data.size()),
+                            HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    m.hbFace = hb_face_create(m.blob, unsigned(faceIndex));
+    m.hbFont = hb_font_create(m.hbFace);
+    m.upem = float(hb_face_get_upem(m.hbFace));
+    // Unscaled font units, as hb-shape lays them out: positions scale by size exactly.
+    hb_font_set_scale(m.hbFont, int(m.upem), int(m.upem));
+    m.buffer = hb_buffer_create();
+    hb_font_extents_t ext{};
+    hb_font_get_h_extents(m.hbFont, &ext);
+    m.ascent = ext.ascender;
+    m.descent = ext.descender;
+    m.lineGap = ext.line_gap;
+    m.newAtlas(kFirstAtlas);
 }
 
-Font& Font::dejaVuSans(bool bold) {
-    // The renderer's state must outlive the shared fonts: their atlases release through it.
-    (void)Graphics::device();
-    static std::unique_ptr<Font> fonts[2];
-    auto& f = fonts[bold ? 1 : 0];
-    if (!f) f = std::make_unique<Font>(systemFontPath(bold));
-    return *f;
+bool Font::hasGlyph(char32_t cp) const {
+    hb_codepoint_t g = 0;
+    return hb_font_get_nominal_glyph(impl_->hbFont, cp, &g) && g != 0;
 }
 
-float Font::ascent(float size) const { return float(impl_->ascent) * impl_->emScale(size); }
-float Font::descent(float size) const { return float(impl_->descent) * impl_->emScale(size); }
-float Font::lineHeight(float size) const {
-    return float(impl_->ascent - impl_->descent + impl_->lineGap) * impl_->emScale(size);
+void Font::shape(const std::u32string& text, size_t start, size_t end, bool rightToLeft, uint32_t script,
+                 const std::string& language, std::vector<Shaped>& out) const {
+    hb_buffer_t* b = impl_->buffer;
+    hb_buffer_reset(b);
+    hb_buffer_add_utf32(b, reinterpret_cast<const uint32_t*>(text.data()), int(text.size()), unsigned(start),
+                        int(end - start));
+    hb_buffer_set_direction(b, rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    if (script) hb_buffer_set_script(b, hb_script_t(script));
+    if (!language.empty()) hb_buffer_set_language(b, hb_language_from_string(language.c_str(), int(language.size())));
+    hb_buffer_guess_segment_properties(b);
+    hb_shape(impl_->hbFont, b, nullptr, 0);
+    unsigned n = 0;
+    hb_glyph_info_t* info = hb_buffer_get_glyph_infos(b, &n);
+    hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(b, &n);
+    float k = 1.0f / impl_->upem;
+    for (unsigned i = 0; i < n; ++i)
+        out.push_back({info[i].codepoint, info[i].cluster, float(pos[i].x_advance) * k, float(pos[i].x_offset) * k,
+                       float(pos[i].y_offset) * k});
+}
+
+const Font::Glyph& Font::glyph(uint32_t glyphIndex, int px) {
+    Impl& m = *impl_;
+    if (auto it = m.glyphs.find(glyphKey(glyphIndex, px)); it != m.glyphs.end()) return it->second;
+    Glyph g;
+    if (m.facePx != px) {
+        FT_Set_Pixel_Sizes(m.face, 0, FT_UInt(px));
+        m.facePx = px;
+    }
+    // Light hinting only snaps vertically, so the shaped advances still hold.
+    if (FT_Load_Glyph(m.face, glyphIndex, FT_LOAD_TARGET_LIGHT | FT_LOAD_RENDER) != 0)
+        return m.glyphs.emplace(glyphKey(glyphIndex, px), g).first->second;  // drawn as nothing
+    const FT_Bitmap& bm = m.face->glyph->bitmap;
+    int w = int(bm.width), h = int(bm.rows);
+    g.x0 = float(m.face->glyph->bitmap_left);
+    g.x1 = g.x0 + float(w);
+    g.y1 = float(m.face->glyph->bitmap_top);
+    g.y0 = g.y1 - float(h);
+    if (w > 0 && h > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+        int size = m.atlas->width();
+        if (w + 2 * kPad > size || h + 2 * kPad > size)
+            throw std::runtime_error("font '" + path_ + "': glyph of " + std::to_string(px) + " px does not fit an atlas");
+        if (m.penX + w + kPad > size) {
+            m.penX = kPad;
+            m.penY += m.rowHeight + kPad;
+            m.rowHeight = 0;
+        }
+        if (m.penY + h + kPad > size) {
+            // Full: start over in a larger atlas; callers re-ask for their glyphs.
+            m.newAtlas(std::min(size * 2, kLargestAtlas));
+            ++generation_;
+            return glyph(glyphIndex, px);
+        }
+        for (int row = 0; row < h; ++row) {
+            const unsigned char* src = bm.buffer + std::ptrdiff_t(row) * bm.pitch;
+            for (int col = 0; col < w; ++col) m.atlas->setCoverage(m.penX + col, m.penY + (h - 1 - row), src[col]);
+        }
+        m.atlas->dirty = true;
+        g.ax = m.penX;
+        g.ay = m.penY;
+        g.aw = w;
+        g.ah = h;
+        m.penX += w + kPad;
+        m.rowHeight = std::max(m.rowHeight, h);
+    }
+    return m.glyphs.emplace(glyphKey(glyphIndex, px), g).first->second;
+}
+
+#else
+
+struct Font::Impl : AtlasState {
+    std::vector<unsigned char> data;
+    stbtt_fontinfo info{};
+    int ascent = 0, descent = 0, lineGap = 0;
+
+    float emScale(float size) const { return stbtt_ScaleForMappingEmToPixels(&info, size); }
+};
+
+Font::Font(const std::string& path, int faceIndex) : impl_(std::make_unique<Impl>()), path_(path), faceIndex_(faceIndex) {
+    Impl& m = *impl_;
+    m.data = readFontFile(path);
+    int offset = m.data.empty() ? -1 : stbtt_GetFontOffsetForIndex(m.data.data(), faceIndex);
+    if (offset < 0 || !stbtt_InitFont(&m.info, m.data.data(), offset))
+        throw std::runtime_error("font '" + path + "' is not a TrueType or OpenType font");
+    stbtt_GetFontVMetrics(&m.info, &m.ascent, &m.descent, &m.lineGap);
+    m.newAtlas(kFirstAtlas);
 }
 
 bool Font::hasGlyph(char32_t cp) const { return stbtt_FindGlyphIndex(&impl_->info, int(cp)) != 0; }
 
-float Font::advance(char32_t cp, float size) const {
-    int adv = 0, lsb = 0;
-    stbtt_GetCodepointHMetrics(&impl_->info, int(cp), &adv, &lsb);
-    return float(adv) * impl_->emScale(size);
+// One glyph per code point, kerned, in logical order reversed for right to left.
+void Font::shape(const std::u32string& text, size_t start, size_t end, bool rightToLeft, uint32_t,
+                 const std::string&, std::vector<Shaped>& out) const {
+    const stbtt_fontinfo& info = impl_->info;
+    float k = impl_->emScale(1);
+    size_t first = out.size();
+    for (size_t i = start; i < end; ++i) {
+        int g = stbtt_FindGlyphIndex(&info, int(text[i]));
+        int adv = 0, lsb = 0;
+        stbtt_GetGlyphHMetrics(&info, g, &adv, &lsb);
+        float a = float(adv);
+        if (i + 1 < end) a += float(stbtt_GetGlyphKernAdvance(&info, g, stbtt_FindGlyphIndex(&info, int(text[i + 1]))));
+        out.push_back({uint32_t(g), uint32_t(i), a * k, 0, 0});
+    }
+    if (rightToLeft) std::reverse(out.begin() + std::ptrdiff_t(first), out.end());
 }
 
-float Font::kerning(char32_t a, char32_t b, float size) const {
-    return float(stbtt_GetCodepointKernAdvance(&impl_->info, int(a), int(b))) * impl_->emScale(size);
-}
-
-const Font::Glyph& Font::glyph(char32_t cp, int px) {
+const Font::Glyph& Font::glyph(uint32_t glyphIndex, int px) {
     Impl& m = *impl_;
-    if (auto it = m.glyphs.find(glyphKey(cp, px)); it != m.glyphs.end()) return it->second;
+    if (auto it = m.glyphs.find(glyphKey(glyphIndex, px)); it != m.glyphs.end()) return it->second;
 
     float scale = m.emScale(float(px));
     int x0, y0, x1, y1;
-    stbtt_GetCodepointBitmapBox(&m.info, int(cp), scale, scale, &x0, &y0, &x1, &y1);
+    stbtt_GetGlyphBitmapBox(&m.info, int(glyphIndex), scale, scale, &x0, &y0, &x1, &y1);
     Glyph g;
     g.x0 = float(x0);
     g.x1 = float(x1);
@@ -158,13 +286,12 @@ const Font::Glyph& Font::glyph(char32_t cp, int px) {
             m.rowHeight = 0;
         }
         if (m.penY + h + kPad > size) {
-            // Full: start over in a larger atlas; callers re-ask for their glyphs.
             m.newAtlas(std::min(size * 2, kLargestAtlas));
             ++generation_;
-            return glyph(cp, px);
+            return glyph(glyphIndex, px);
         }
         std::vector<unsigned char> bitmap(size_t(w) * size_t(h));
-        stbtt_MakeCodepointBitmap(&m.info, bitmap.data(), w, h, w, scale, scale, int(cp));
+        stbtt_MakeGlyphBitmap(&m.info, bitmap.data(), w, h, w, scale, scale, int(glyphIndex));
         for (int row = 0; row < h; ++row)
             for (int col = 0; col < w; ++col)
                 m.atlas->setCoverage(m.penX + col, m.penY + (h - 1 - row), bitmap[size_t(row) * size_t(w) + size_t(col)]);
@@ -176,8 +303,47 @@ const Font::Glyph& Font::glyph(char32_t cp, int px) {
         m.penX += w + kPad;
         m.rowHeight = std::max(m.rowHeight, h);
     }
-    return m.glyphs.emplace(glyphKey(cp, px), g).first->second;
+    return m.glyphs.emplace(glyphKey(glyphIndex, px), g).first->second;
 }
+
+#endif
+
+Font::~Font() = default;
+
+std::string Font::fontPath(const std::string& fileName) {
+    const char* env = std::getenv("JR_FONT_DIR");
+    if (env && *env) return std::string(env) + "/" + fileName;
+    // An installed game carries its fonts with its data, so it runs where none are installed;
+    // the browser build packages them at /fonts.
+    std::vector<std::string> dirs{"/fonts", "/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/noto",
+                                  "/usr/share/fonts/opentype/noto"};
+    if (!Assets::installedRoot().empty()) dirs.insert(dirs.begin(), Assets::installedRoot() + "/fonts");
+    for (const std::string& dir : dirs) {
+        std::string p = dir + "/" + fileName;
+        std::error_code ec;
+        if (std::filesystem::exists(p, ec)) return p;
+    }
+    return "/usr/share/fonts/truetype/dejavu/" + fileName;
+}
+
+std::string Font::systemFontPath(bool bold) { return fontPath(bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf"); }
+
+Font& Font::dejaVuSans(bool bold) {
+    // The renderer's state must outlive the shared fonts: their atlases release through it.
+    (void)Graphics::device();
+    static std::unique_ptr<Font> fonts[2];
+    auto& f = fonts[bold ? 1 : 0];
+    if (!f) f = std::make_unique<Font>(systemFontPath(bold));
+    return *f;
+}
+
+float Font::ascent(float size) const { return float(impl_->ascent) * impl_->emScale(size); }
+float Font::descent(float size) const { return float(impl_->descent) * impl_->emScale(size); }
+float Font::lineHeight(float size) const {
+    return float(impl_->ascent - impl_->descent + impl_->lineGap) * impl_->emScale(size);
+}
+
+float Font::unitsPerEm() const { return 1.0f / impl_->emScale(1); }
 
 std::shared_ptr<Texture> Font::atlas() const { return impl_->atlas; }
 int Font::atlasSize() const { return impl_->atlas->width(); }

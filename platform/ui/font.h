@@ -1,12 +1,15 @@
-// A TrueType font rasterised at run time into one glyph atlas texture. Glyphs
-// are baked at the pixel size they are shown at, so text stays sharp at any
-// canvas scale. The game's fonts are DejaVu Sans regular and bold, found on the
-// system (fonts-dejavu-core); no font file ships with the game.
+// One face of a font file (a TrueType or OpenType font, or one face of a
+// collection), shaped and rasterised at run time into a glyph atlas texture.
+// Glyphs are baked at the pixel size they are shown at, so text stays sharp at
+// any canvas scale. Where HarfBuzz and FreeType are built in (JR_TEXT_SHAPING)
+// they shape and draw; elsewhere stb_truetype places glyphs one code point at
+// a time with the font's kerning. Fonts come from the system (DejaVu Sans,
+// fonts-dejavu-core; Noto, fonts-noto-core and fonts-noto-cjk) or from
+// $JR_FONT_DIR.
 #pragma once
 #include "platform/render/texture.h"
 #include "platform/ui/rect.h"
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,32 +27,45 @@ public:
         // Position in the atlas in pixels (y from the bottom); empty for blanks.
         int ax = 0, ay = 0, aw = 0, ah = 0;
     };
+    // One shaped glyph; advances and offsets are in ems.
+    struct Shaped {
+        uint32_t glyph = 0;    // 0: the font has nothing for its cluster
+        uint32_t cluster = 0;  // index of its first code point in the shaped text
+        float advance = 0, xOffset = 0, yOffset = 0;
+    };
 
     // Throws std::runtime_error naming the file when it is missing or not a font.
-    explicit Font(const std::string& path);
+    explicit Font(const std::string& path, int faceIndex = 0);
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
     // The shared DejaVu Sans (or DejaVu Sans Bold).
     static Font& dejaVuSans(bool bold = false);
-    // Where the system keeps it; $JR_FONT_DIR overrides the folder.
+    // Where a font file is: $JR_FONT_DIR when set, else the system's font folders.
+    static std::string fontPath(const std::string& fileName);
     static std::string systemFontPath(bool bold);
 
     const std::string& path() const { return path_; }
+    int faceIndex() const { return faceIndex_; }
     // Metrics for an em size in any unit.
     float ascent(float size) const;
     float descent(float size) const;  // negative: below the baseline
     float lineHeight(float size) const;
-    float advance(char32_t cp, float size) const;
-    float kerning(char32_t a, char32_t b, float size) const;
+    float unitsPerEm() const;
     // Whether the font draws the code point (otherwise it shows its missing-glyph box).
     bool hasGlyph(char32_t cp) const;
+
+    // Shapes text[start, end) in one direction and script (an ISO 15924 tag as
+    // HarfBuzz numbers it, 0 to guess); the text around it is context, so
+    // letters join across runs. Glyphs come in visual order.
+    void shape(const std::u32string& text, size_t start, size_t end, bool rightToLeft, uint32_t script,
+               const std::string& language, std::vector<Shaped>& out) const;
 
     // The glyph baked at `pixelSize` (em size in pixels), baking it if needed.
     // Baking can start a new, larger atlas: then generation() changes and every
     // glyph must be asked for again.
-    const Glyph& glyph(char32_t cp, int pixelSize);
+    const Glyph& glyph(uint32_t glyphIndex, int pixelSize);
     uint64_t generation() const { return generation_; }
     std::shared_ptr<Texture> atlas() const;
     int atlasSize() const;
@@ -58,6 +74,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string path_;
+    int faceIndex_ = 0;
     uint64_t generation_ = 0;
 };
 

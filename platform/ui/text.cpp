@@ -2,23 +2,44 @@
 #include "platform/assets/type_registry.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/font.h"
+#include "platform/ui/text_shaper.h"
 #include <cmath>
 
 namespace rt {
 
 RT_REGISTER_COMPONENT(Text)
 
-Font& Text::font() const { return Font::dejaVuSans(_bold); }
+Font& Text::font() const { return TextShaper::shared(_bold).primary(); }
 
 float Text::lineWidth(const std::u32string& line, float size) const {
-    Font& f = font();
-    float w = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-        w += f.advance(line[i], size);
-        if (i + 1 < line.size()) w += f.kerning(line[i], line[i + 1], size);
-    }
-    return w;
+    return TextShaper::shared(_bold).shape(line, TextShaper::rightToLeft(line)).width * size;
 }
+
+namespace {
+
+// Ideographs and kana: a line may break between any two of them.
+bool breaksAround(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+// Marks that stay with the letter before them, and openers with the one after.
+bool noBreakBefore(char32_t c) {
+    static const std::u32string closers = U"、。，．！？：；）」』】〉》ー・ゃゅょっぁぃぅぇぉャュョッァィゥェォ!?.,:;)]}%";
+    return closers.find(c) != std::u32string::npos;
+}
+bool noBreakAfter(char32_t c) {
+    static const std::u32string openers = U"（「『【〈《([{";
+    return openers.find(c) != std::u32string::npos;
+}
+
+// Whether a line may end before para[i] without a blank.
+bool breakBetween(const std::u32string& para, size_t i) {
+    if (i == 0 || i >= para.size() || para[i] == U' ' || para[i - 1] == U' ') return false;
+    return (breaksAround(para[i - 1]) || breaksAround(para[i])) && !noBreakBefore(para[i]) && !noBreakAfter(para[i - 1]);
+}
+
+} // namespace
 
 std::vector<std::u32string> Text::layoutLines() const { return layoutLinesAt(shownFontSize()); }
 
@@ -72,31 +93,32 @@ std::vector<std::u32string> Text::layoutLinesAt(float size, bool* clipped) const
         if (_horizontalOverflow == HorizontalWrapMode::Overflow || lineWidth(para, size) <= maxWidth) {
             lines.push_back(para);
         } else {
-            // Greedy word wrap; a word wider than the rectangle breaks between letters.
-            std::u32string line;
+            // Greedy wrap at blanks (and between ideographs); a word wider than
+            // the rectangle breaks between letters.
             size_t i = 0;
             while (i < para.size()) {
-                size_t wordEnd = para.find(U' ', i);
-                if (wordEnd == std::u32string::npos) wordEnd = para.size();
-                std::u32string word = para.substr(i, wordEnd - i);
-                std::u32string candidate = line.empty() ? word : line + U' ' + word;
-                if (lineWidth(candidate, size) <= maxWidth) {
-                    line = candidate;
-                } else if (!line.empty()) {
-                    lines.push_back(line);
-                    line.clear();
-                    continue;  // the word starts the next line
-                } else {
-                    if (clipped) *clipped = true;
-                    size_t n = 1;
-                    while (n < word.size() && lineWidth(word.substr(0, n + 1), size) <= maxWidth) ++n;
-                    lines.push_back(word.substr(0, n));
-                    para.erase(i, n);
-                    continue;
+                size_t end = i, p = i;
+                while (p < para.size()) {
+                    // The next place a line may end: a blank, a break between letters, or the end.
+                    size_t q = p + 1;
+                    while (q < para.size() && para[q] != U' ' && !breakBetween(para, q)) ++q;
+                    if (lineWidth(para.substr(i, q - i), size) > maxWidth) break;
+                    end = q;
+                    p = q;
+                    while (p < para.size() && para[p] == U' ') ++p;
                 }
-                i = wordEnd + 1;
+                if (end == i) {
+                    if (clipped) *clipped = true;
+                    size_t k = 1;
+                    while (i + k < para.size() && para[i + k] != U' ' &&
+                           lineWidth(para.substr(i, k + 1), size) <= maxWidth)
+                        ++k;
+                    end = i + k;
+                }
+                lines.push_back(para.substr(i, end - i));
+                i = end;
+                while (i < para.size() && para[i] == U' ') ++i;
             }
-            if (!line.empty()) lines.push_back(line);
         }
         if (nl == std::u32string::npos) break;
         start = nl + 1;
@@ -138,23 +160,27 @@ void Text::populate(UiQuadBuilder& out, float alpha) {
     int px = std::max(1, int(std::lround(size * pixelsPerUnit)));
     float k = size / float(px);  // atlas pixels to canvas units
     const Matrix4x4& m = transform().localToWorldMatrix();
-    Color c = _color;
-    c.a *= alpha;
+    Color tint = _color;
+    tint.a *= alpha;
     // Glyph boxes stay inside the line box: DejaVu's ascent and descent bound its glyphs.
     float baseline = top - f.ascent(size) - (lh - f.lineHeight(size)) * 0.5f;
+    TextShaper& shaper = TextShaper::shared(_bold);
     for (auto& line : lines) {
-        float w = lineWidth(line, size);
-        float pen = col == 0 ? r.xMin() : col == 1 ? r.center().x - w * 0.5f : r.xMax() - w;
-        for (size_t i = 0; i < line.size(); ++i) {
-            const Font::Glyph& g = f.glyph(line[i], px);
+        const ShapedLine& shaped = shaper.shape(line, TextShaper::rightToLeft(line));
+        float w = shaped.width * size;
+        // Right-to-left lines start at the right: the designed left and right swap.
+        int c = col != 1 && TextShaper::rightToLeft(line) ? 2 - col : col;
+        float pen = c == 0 ? r.xMin() : c == 1 ? r.center().x - w * 0.5f : r.xMax() - w;
+        for (const PlacedGlyph& pg : shaped.glyphs) {
+            if (pg.glyph == 0) continue;
+            const Font::Glyph& g = pg.font->glyph(pg.glyph, px);
             if (g.aw > 0) {
-                float inv = 1.0f / float(f.atlasSize());
-                Rect quad = Rect::minMax(pen + g.x0 * k, baseline + g.y0 * k, pen + g.x1 * k, baseline + g.y1 * k);
+                float inv = 1.0f / float(pg.font->atlasSize());
+                float x = pen + pg.x * size, y = baseline + pg.y * size;
+                Rect quad = Rect::minMax(x + g.x0 * k, y + g.y0 * k, x + g.x1 * k, y + g.y1 * k);
                 Rect uv(float(g.ax) * inv, float(g.ay) * inv, float(g.aw) * inv, float(g.ah) * inv);
-                out.quad(f.atlas(), m, quad, uv, c);
+                out.quad(pg.font->atlas(), m, quad, uv, tint);
             }
-            pen += f.advance(line[i], size);
-            if (i + 1 < line.size()) pen += f.kerning(line[i], line[i + 1], size);
         }
         baseline -= lh;
     }

@@ -36,12 +36,20 @@ TEST(Language, FromTheOptionElseTheLocale) {
         {{}, "hu_HU", "hu-HU"},
         {{}, "pt_AO.UTF-8", "pt-PT"},  // the last Portuguese table
         {{}, "C", "en"},
-        {{"--lang", "ja-JP"}, "C", "en"},  // no table the font can draw: English
+        {{"--lang", "ja-JP"}, "C", "ja"},
+        {{"--lang", "zh-Hant-HK"}, "C", "zh-Hant"},
+        {{}, "zh_TW.UTF-8", "zh-Hant"},
+        {{}, "zh_CN.UTF-8", "zh-Hans"},
+        {{}, "he_IL.UTF-8", "he"},
+        {{}, "ar_EG.UTF-8", "ar"},
+        {{}, "hi_IN", "hi"},
+        {{}, "th_TH.UTF-8", "th"},
+        {{}, "as_IN", "en"},  // no table: English
     };
     for (auto& c : cases) EXPECT_EQ(languageOf(c.args, c.langEnv), c.language) << c.langEnv;
     std::string log;
-    languageOf({"--lang", "zh-CN"}, "C", &log);
-    const std::string note = "No table for 'zh-CN': the game reads in English";
+    languageOf({"--lang", "as-IN"}, "C", &log);
+    const std::string note = "No table for 'as-IN': the game reads in English";
     EXPECT_NE(log.find(note), std::string::npos);
     EXPECT_EQ(log.find(note), log.rfind(note));  // once
     unsetenv("LANG");

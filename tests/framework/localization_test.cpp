@@ -116,6 +116,27 @@ TEST_F(LocalizationTest, ShorterTableWinsWithOneMismatchLine) {
     EXPECT_TRUE(log.contains("[Localization::loadDictionary] Localization success, loaded item count: 9"));
 }
 
+TEST_F(LocalizationTest, PhoneCodesFindTheirTables) {
+    struct Case {
+        const char* setting;  // as the phone or the environment sends it
+        std::string chosen;
+    } cases[] = {
+        {"zh_TW", "zh-Hant"}, {"zh-Hant-HK", "zh-Hant"}, {"zh_HK.UTF-8", "zh-Hant"}, {"zh-Hant", "zh-Hant"},
+        {"zh_CN", "zh-Hans"}, {"zh-Hans-SG", "zh-Hans"}, {"zh", "zh-Hans"},          {"iw_IL", "he"},
+        {"he", "he"},         {"in_ID", "id"},           {"ja_JP", "ja"},             {"fa_IR", "fa"},
+        {"pt_BR", "pt-BR"},
+    };
+    auto data = makeData({"he", "id", "ja", "fa", "pt-PT", "pt-BR", "zh-Hans", "zh-Hant"});
+    for (auto& c : cases) {
+        rt::DeviceProfile p;
+        p.locale = rt::parseLocale(c.setting);
+        ASSERT_TRUE(p.locale) << c.setting;
+        rt::Device::setProfile(p);
+        Localization::init(nullptr, data);
+        EXPECT_EQ(Localization::languageInUse(), c.chosen) << c.setting << " sent as " << Localization::countryCode();
+    }
+}
+
 TEST_F(LocalizationTest, InitUsesTheDeviceLanguageAndFallsBackToKeys) {
     deviceLocale("de", "DE");
     rt::LogCapture log;

@@ -1,5 +1,5 @@
-// The shipped localization tables: one row per key in every language, and every
-// label of the shipped screens fits its rectangle in every language.
+// The shipped localization tables: one row per key in every language, every letter
+// drawn by a font, and every label of the shipped screens fits its rectangle in every language.
 #include "framework/localization/localization.h"
 #include "framework/localization/text_localization.h"
 #include "null_runtime.h"
@@ -11,6 +11,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/ui/font.h"
 #include "platform/ui/text.h"
+#include "platform/ui/text_shaper.h"
 #include "platform/ui/ui_system.h"
 #include <gtest/gtest.h>
 #include <set>
@@ -47,20 +48,19 @@ TEST_F(LocalizationContentTest, EveryTableTranslatesEveryKey) {
         auto values = LocalizationData::loadCSV(file->text());
         EXPECT_TRUE(rt::isValidUtf8(file->text())) << file->name();
         EXPECT_EQ(values.size(), keys.size()) << file->name();
-        EXPECT_TRUE(log.lines().empty()) << file->name() << ": " << log.lines().front().text;
+        // The labels are bold: every letter must be one the bold fonts draw.
+        rt::TextShaper::setLanguage(file->name());
         for (size_t i = 0; i < values.size(); ++i) {
             EXPECT_FALSE(values[i].empty()) << file->name() << " row " << i;
-            // The labels are bold DejaVu Sans: every letter must be one it draws.
-            for (char32_t cp : rt::decodeUtf8(values[i]))
-                EXPECT_TRUE(rt::Font::dejaVuSans(true).hasGlyph(cp))
-                    << file->name() << " row " << i << ": U+" << std::hex << uint32_t(cp);
+            rt::TextShaper::shared(true).shape(rt::decodeUtf8(values[i]), false);
         }
+        for (const auto& line : log.lines())
+            ADD_FAILURE() << file->name() << ": " << line.text;
     }
-    // Every language of the test list the bundled font draws, and English.
-    for (const std::string& code : Localization::debugLanguages) {
-        static const std::set<std::string> undrawable = {"ar", "hi-IN", "iw-IL", "ja-JP", "ko-KR", "zh-CN", "as-QQ"};
-        EXPECT_EQ(names.contains(code), !undrawable.contains(code)) << code;
-    }
+    rt::TextShaper::setLanguage("");
+    // Every language of the test list has its table but Assamese.
+    for (const std::string& code : Localization::debugLanguages)
+        EXPECT_EQ(data->chooseFile(LocalizationData::tableCode(code)) != nullptr, code != "as-QQ") << code;
     EXPECT_TRUE(names.contains("en"));
 }
 

@@ -2,6 +2,10 @@
 #include "framework/core/dispatcher.h"
 #include "framework/data/data_so.h"
 #include "framework/data/database.h"
+#include "framework/data/settings_so.h"
+#include "framework/localization/localization.h"
+#include "platform/device/device.h"
+#include "platform/ui/text.h"
 #include "framework/data/nrbf_string.h"
 #include "framework/scenes/scene_manager.h"
 #include "framework/scenes/transition_agent.h"
@@ -24,6 +28,7 @@
 #include "platform/storage/storage.h"
 #include "platform/ui/button.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -186,6 +191,53 @@ TEST_F(MenuSceneTest, SettingsSurviveARelaunch) {
     EXPECT_FALSE(popup->vibrationButton()->state());
 }
 
+// The language row steps through the tables: every label reads the new one at
+// once, and the choice holds across a relaunch whatever the device says.
+TEST_F(MenuSceneTest, ALanguageChoiceAppliesAtOnceAndSurvivesARelaunch) {
+    rt::Graphics::useNullDevice();
+    rt::Graphics::setScreenSize(540, 960);
+    rt::DeviceProfile profile;
+    profile.locale = rt::DeviceLocale{"en", "US"};
+    rt::Device::setProfile(profile);
+    auto tap = [](const std::string& name) {
+        rt::ScriptedInput::instance().tap(screenPointOf(name));
+        tick(3);
+    };
+    auto label = [](const std::string& name) {
+        for (rt::Text* t : rt::findObjectsOfType<rt::Text>(true))
+            if (t->gameObject().name() == name) return t->text();
+        return std::string("(no " + name + ")");
+    };
+    launch(3);
+    tick(3);
+    EXPECT_EQ(Localization::languageInUse(), "en");
+    tap("SettingsButton");
+    tick(30);
+    EXPECT_EQ(label("Name"), "English");
+    auto tables = Localization::tableNames();
+    auto en = std::find(tables.begin(), tables.end(), "en");
+    ASSERT_TRUE(en != tables.end() && en + 1 != tables.end() && en != tables.begin());
+    tap("NextLanguage");
+    EXPECT_EQ(Localization::languageInUse(), *(en + 1));
+    EXPECT_EQ(label("Name"), Localization::localized("English"));
+    EXPECT_EQ(label("LanguageLabel"), Localization::localized("LANGUAGE"));
+    EXPECT_NE(label("LanguageLabel"), "LANGUAGE");
+    tap("PreviousLanguage");
+    tap("PreviousLanguage");
+    EXPECT_EQ(Localization::languageInUse(), *(en - 1));
+    EXPECT_EQ(rt::Assets::load<SettingsSO>("data/save/settings")->language, *(en - 1));
+
+    rt::Runtime::shutdown();
+    rt::Runtime::create({.fixedStep = true});
+    rt::Assets::setRoot((fs::path(dir) / "assets").string());
+    launch(3);
+    tick(3);
+    EXPECT_EQ(Localization::languageInUse(), *(en - 1));
+    tap("SettingsButton");
+    EXPECT_EQ(label("LanguageLabel"), Localization::localized("LANGUAGE"));
+    rt::Device::resetProfile();
+}
+
 // A save of an older data version is migrated by the menu scene's own steps,
 // once: afterwards it is stored, and loads, at the build's version.
 TEST_F(MenuSceneTest, AnOlderSaveMigratesOnceToTheBuildVersion) {
@@ -193,6 +245,7 @@ TEST_F(MenuSceneTest, AnOlderSaveMigratesOnceToTheBuildVersion) {
     fs::create_directories(saves);
     rt::Storage::writeAllBytes(saves + "DataSO_0.sdata", NrbfString::wrap(R"({"level":6,"money":3,"version":99000})"));
     rt::Storage::writeAllBytes(saves + "GameStateSO_1.sdata", NrbfString::wrap("{}"));
+    rt::Storage::writeAllBytes(saves + "SettingsSO_2.sdata", NrbfString::wrap(R"({"language":""})"));
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         rt::LogCapture log;

@@ -28,7 +28,9 @@ TEST(DeviceLocale, ParsesSettings) {
         {"en_US@euro", DeviceLocale{"en", "US"}},
         {"sr_RS.UTF-8@latin", DeviceLocale{"sr", "RS"}},
         {"ar", DeviceLocale{"ar", ""}},
-        {"zh_Hans_CN", DeviceLocale{"zh", "CN"}},
+        {"zh_Hans_CN", DeviceLocale{"zh", "CN", "Hans"}},
+        {"zh-Hant", DeviceLocale{"zh", "", "Hant"}},
+        {"zh-hant-hk", DeviceLocale{"zh", "HK", "Hant"}},
         {"es_419", DeviceLocale{"es", "419"}},
         {"he_IL.UTF-8", DeviceLocale{"iw", "IL"}},
         {"fil_PH", DeviceLocale{"fil", "PH"}},
@@ -39,6 +41,7 @@ TEST(DeviceLocale, ParsesSettings) {
         {"x", std::nullopt},
         {"de_DEU", std::nullopt},
         {"1a_BB", std::nullopt},
+        {"zh-H4nt", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(parseLocale(c.text), c.expected) << "'" << c.text << "'";
     EXPECT_EQ((DeviceLocale{"pt", "BR"}).code(), "pt-BR");

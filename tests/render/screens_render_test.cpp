@@ -136,8 +136,9 @@ TEST_F(ScreensRenderTest, EveryScreenDrawsReadablyOverTheSky) {
     EXPECT_LT(orange.b, 0.3f);
 }
 
-// The languages that run longest: every screen and the settings popup, with
-// each label inside its pill or button (no white strokes spill past the edges).
+// The languages that run longest, and one of each shaped script: every screen
+// and the settings popup, with each label inside its pill or button (no white
+// strokes spill past the edges).
 class LongLanguageScreensTest : public ScreensRenderTest, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
@@ -185,7 +186,8 @@ TEST_P(LongLanguageScreensTest, EveryScreenFitsItsTexts) {
     EXPECT_GT(whitePixels(lose, screenPointOf("ReplayButton"), {120, 30}), 300);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, LongLanguageScreensTest, ::testing::Values("de-DE", "ru-RU", "hu-HU"),
+INSTANTIATE_TEST_SUITE_P(Languages, LongLanguageScreensTest,
+                         ::testing::Values("de-DE", "ru-RU", "hu-HU", "ar", "he", "hi", "ja", "th", "zh-Hant"),
                          [](const auto& info) { return std::string(info.param).substr(0, 2); });
 
 // The phone sizes and the 3:4 tablet: the canvas keeps its whole 1080x1920
