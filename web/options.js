@@ -23,15 +23,33 @@
       },
       args: function (r) { return ['--bot-miss-rate', r]; }
     },
-    // A language tag such as "de" or "pt-BR": the device language the game uses.
+    // A language tag such as "de", "pt-BR" or "zh-Hant-HK": the device language the game uses.
     lang: {
-      parse: function (v) {
-        var m = /^([a-zA-Z]{2,3})(?:[-_]([a-zA-Z]{2}|[0-9]{3}))?$/.exec(v);
-        return m ? m[1].toLowerCase() + (m[2] ? '-' + m[2].toUpperCase() : '') : null;
-      },
+      parse: languageTag,
       args: function (code) { return ['--lang', code]; }
     }
   };
+
+  function languageTag(v) {
+    var m = /^([a-zA-Z]{2,3})(?:[-_]([a-zA-Z]{4}))?(?:[-_]([a-zA-Z]{2}|[0-9]{3}))?$/.exec(v);
+    if (!m) return null;
+    var script = m[2] ? '-' + m[2].charAt(0).toUpperCase() + m[2].slice(1).toLowerCase() : '';
+    return m[1].toLowerCase() + script + (m[3] ? '-' + m[3].toUpperCase() : '');
+  }
+
+  // The browser's languages stand for the phone's when the address names none:
+  // the first one the game can read as a tag ("zh-TW", "iw"), as the player ordered them.
+  function withBrowserLanguage(out, languages) {
+    if (out.args.indexOf('--lang') >= 0) return out;
+    for (var i = 0; languages && i < languages.length; i++) {
+      var code = languageTag(String(languages[i]));
+      if (code) {
+        out.args.push('--lang', code);
+        break;
+      }
+    }
+    return out;
+  }
 
   // Returns {args, warnings} for a query string ("?a=b&c=d" or "a=b&c=d").
   function fromQuery(query) {
@@ -56,6 +74,7 @@
     return out;
   }
 
-  if (typeof module === 'object' && module.exports) module.exports = { fromQuery: fromQuery };
-  else root.jellyRaceOptions = { fromQuery: fromQuery };
+  var api = { fromQuery: fromQuery, withBrowserLanguage: withBrowserLanguage };
+  if (typeof module === 'object' && module.exports) module.exports = api;
+  else root.jellyRaceOptions = api;
 })(this);

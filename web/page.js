@@ -26,7 +26,8 @@
   }
   if (!window.indexedDB) note('This browser keeps no site data here: your progress will not be saved.');
 
-  var options = window.jellyRaceOptions.fromQuery(location.search);
+  var options = window.jellyRaceOptions.withBrowserLanguage(window.jellyRaceOptions.fromQuery(location.search),
+    navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language]);
   options.warnings.forEach(function (w) { console.warn(w); });
 
   window.Module = {

@@ -87,6 +87,33 @@ struct AtlasState {
         penX = penY = kPad;
         rowHeight = 0;
     }
+    // Room for a w x h bitmap at (penX, penY); false when the atlas was full and a
+    // larger one was started, so every glyph must be baked again.
+    bool reserve(int w, int h, const std::string& path, int px) {
+        int size = atlas->width();
+        if (w + 2 * kPad > size || h + 2 * kPad > size)
+            throw std::runtime_error("font '" + path + "': glyph of " + std::to_string(px) + " px does not fit an atlas");
+        if (penX + w + kPad > size) {
+            penX = kPad;
+            penY += rowHeight + kPad;
+            rowHeight = 0;
+        }
+        if (penY + h + kPad > size) {
+            newAtlas(std::min(size * 2, kLargestAtlas));
+            return false;
+        }
+        return true;
+    }
+    // The bitmap written at the reserved place belongs to g from now on.
+    void commit(Font::Glyph& g, int w, int h) {
+        atlas->dirty = true;
+        g.ax = penX;
+        g.ay = penY;
+        g.aw = w;
+        g.ah = h;
+        penX += w + kPad;
+        rowHeight = std::max(rowHeight, h);
+    }
 };
 
 std::vector<unsigned char> readFontFile(const std::string& path) {
@@ -195,17 +222,8 @@ const Font::Glyph& Font::glyph(uint32_t glyphIndex, int px) {
     g.y1 = float(m.face->glyph->bitmap_top);
     g.y0 = g.y1 - float(h);
     if (w > 0 && h > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
-        int size = m.atlas->width();
-        if (w + 2 * kPad > size || h + 2 * kPad > size)
-            throw std::runtime_error("font '" + path_ + "': glyph of " + std::to_string(px) + " px does not fit an atlas");
-        if (m.penX + w + kPad > size) {
-            m.penX = kPad;
-            m.penY += m.rowHeight + kPad;
-            m.rowHeight = 0;
-        }
-        if (m.penY + h + kPad > size) {
+        if (!m.reserve(w, h, path_, px)) {
             // Full: start over in a larger atlas; callers re-ask for their glyphs.
-            m.newAtlas(std::min(size * 2, kLargestAtlas));
             ++generation_;
             return glyph(glyphIndex, px);
         }
@@ -213,13 +231,7 @@ const Font::Glyph& Font::glyph(uint32_t glyphIndex, int px) {
             const unsigned char* src = bm.buffer + std::ptrdiff_t(row) * bm.pitch;
             for (int col = 0; col < w; ++col) m.atlas->setCoverage(m.penX + col, m.penY + (h - 1 - row), src[col]);
         }
-        m.atlas->dirty = true;
-        g.ax = m.penX;
-        g.ay = m.penY;
-        g.aw = w;
-        g.ah = h;
-        m.penX += w + kPad;
-        m.rowHeight = std::max(m.rowHeight, h);
+        m.commit(g, w, h);
     }
     return m.glyphs.emplace(glyphKey(glyphIndex, px), g).first->second;
 }
@@ -277,16 +289,7 @@ const Font::Glyph& Font::glyph(uint32_t glyphIndex, int px) {
     g.y1 = float(-y0);
     int w = x1 - x0, h = y1 - y0;
     if (w > 0 && h > 0) {
-        int size = m.atlas->width();
-        if (w + 2 * kPad > size || h + 2 * kPad > size)
-            throw std::runtime_error("font '" + path_ + "': glyph of " + std::to_string(px) + " px does not fit an atlas");
-        if (m.penX + w + kPad > size) {
-            m.penX = kPad;
-            m.penY += m.rowHeight + kPad;
-            m.rowHeight = 0;
-        }
-        if (m.penY + h + kPad > size) {
-            m.newAtlas(std::min(size * 2, kLargestAtlas));
+        if (!m.reserve(w, h, path_, px)) {
             ++generation_;
             return glyph(glyphIndex, px);
         }
@@ -295,13 +298,7 @@ const Font::Glyph& Font::glyph(uint32_t glyphIndex, int px) {
         for (int row = 0; row < h; ++row)
             for (int col = 0; col < w; ++col)
                 m.atlas->setCoverage(m.penX + col, m.penY + (h - 1 - row), bitmap[size_t(row) * size_t(w) + size_t(col)]);
-        m.atlas->dirty = true;
-        g.ax = m.penX;
-        g.ay = m.penY;
-        g.aw = w;
-        g.ah = h;
-        m.penX += w + kPad;
-        m.rowHeight = std::max(m.rowHeight, h);
+        m.commit(g, w, h);
     }
     return m.glyphs.emplace(glyphKey(glyphIndex, px), g).first->second;
 }

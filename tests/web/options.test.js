@@ -2,7 +2,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { fromQuery } = require('../../web/options.js');
+const { fromQuery, withBrowserLanguage } = require('../../web/options.js');
 
 test('good options map to the executable\'s', () => {
   const o = fromQuery('?autoplay=1&levels=3&fixedStep=1&seed=4294967295&lang=pt-br&missRate=0.25');
@@ -32,4 +32,17 @@ test('levels without autoplay is dropped, not fatal', () => {
   const o = fromQuery('levels=2&fixedStep=1');
   assert.deepEqual(o.args, ['--fixed-step']);
   assert.match(o.warnings[0], /only with autoplay/);
+});
+
+test('the browser\'s languages stand for the phone\'s unless the address names one', () => {
+  const cases = [
+    [['zh-TW', 'en'], 'zh-TW'], [['zh-Hant-HK'], 'zh-Hant-HK'], [['iw'], 'iw'], [['x-klingon', 'fa-IR'], 'fa-IR'],
+    [['en_us'], 'en-US'], [[], null], [undefined, null],
+  ];
+  for (const [languages, lang] of cases) {
+    const args = withBrowserLanguage(fromQuery(''), languages).args;
+    assert.deepEqual(args, lang ? ['--lang', lang] : [], String(languages));
+  }
+  assert.deepEqual(withBrowserLanguage(fromQuery('lang=ja'), ['de-DE']).args, ['--lang', 'ja']);
+  assert.deepEqual(fromQuery('lang=zh-hant-tw').args, ['--lang', 'zh-Hant-TW']);
 });
