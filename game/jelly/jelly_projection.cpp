@@ -22,6 +22,16 @@ void JellyProjection::updateMesh(const std::shared_ptr<rt::Mesh>& currentMesh, c
 void JellyProjection::setCanPass(bool passable) {
     if (passable == _passable) return;
     _passable = passable;
+    tint(_colorChangeDuration);
+}
+
+void JellyProjection::useSafePalette(bool safe) {
+    if (safe == _safe) return;
+    _safe = safe;
+    tint(0);
+}
+
+void JellyProjection::tint(float duration) {
     rt::MeshRenderer* renderer = _meshRenderer.get();
     if (!renderer) return;
     std::shared_ptr<rt::Material> material = renderer->material();
@@ -30,5 +40,5 @@ void JellyProjection::setCanPass(bool passable) {
     rt::Material* m = material.get();
     rt::Tween::to<rt::Color>(
         material, [m] { return m->color(); }, [m](rt::Color c) { m->setColor(c); },
-        passable ? _passableColor : _blockingColor, _colorChangeDuration);
+        _passable ? passableColor() : blockingColor(), duration);
 }

@@ -16,10 +16,14 @@ public:
                     const rt::Transform* racerTransform = nullptr);
     // Starts the tint change when the state changes; repeating a state is free.
     void setCanPass(bool passable);
+    // The colour-blind palette (the safe colours) or the designer's usual one; the tint follows at once.
+    void useSafePalette(bool safe);
+    bool safePalette() const { return _safe; }
 
     bool passable() const { return _passable; }
-    rt::Color passableColor() const { return _passableColor; }
-    rt::Color blockingColor() const { return _blockingColor; }
+    // The colours of the palette in use.
+    rt::Color passableColor() const { return _safe ? _safePassableColor : _passableColor; }
+    rt::Color blockingColor() const { return _safe ? _safeBlockingColor : _blockingColor; }
     float colorChangeDuration() const { return _colorChangeDuration; }
     rt::MeshFilter* meshFilter() const { return _meshFilter.get(); }
     rt::MeshRenderer* meshRenderer() const { return _meshRenderer.get(); }
@@ -30,9 +34,15 @@ public:
     rt::Color _passableColor;
     rt::Color _blockingColor;
     float _colorChangeDuration = 0;
+    // Without red against green: told apart by blue against orange and by brightness.
+    rt::Color _safePassableColor{0.55f, 0.85f, 1.0f, 0.75f};
+    rt::Color _safeBlockingColor{0.55f, 0.25f, 0.0f, 0.85f};
 
 private:
+    void tint(float duration);
     bool _passable = false;
+    bool _safe = false;
 
-    FIELDS(_meshFilter, _meshRenderer, _passableColor, _blockingColor, _colorChangeDuration, _passable)
+    FIELDS(_meshFilter, _meshRenderer, _passableColor, _blockingColor, _colorChangeDuration, _passable,
+           _safePassableColor, _safeBlockingColor)
 };

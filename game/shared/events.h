@@ -19,4 +19,6 @@ struct Events {
     // A racer went through a gate or crashed into one; the payload is the racer (for sound and feel).
     static constexpr const char* RACER_PASSED_GATE = "RACER_PASSED_GATE";
     static constexpr const char* RACER_CRASHED_GATE = "RACER_CRASHED_GATE";
+    // The colour-blind cue choice changed; the payload (bool) is the new choice.
+    static constexpr const char* SETTINGS_COLOR_BLIND_CHANGED = "SETTINGS_COLOR_BLIND_CHANGED";
 };

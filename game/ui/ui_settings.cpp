@@ -4,6 +4,7 @@
 #include "framework/data/database.h"
 #include "framework/haptics/haptic_manager.h"
 #include "framework/ui/popup_manager.h"
+#include "game/shared/accessibility.h"
 #include "game/ui/ui_generated_sprite.h"
 #include "platform/assets/type_registry.h"
 #include "platform/log/log.h"
@@ -23,6 +24,10 @@ void UISettingsPopup::Initialize() {
     Popup::Initialize();
     if (auto* b = _soundButton.get()) b->onStateChange = [this](bool on) { onSoundChanged(on); };
     if (auto* b = _vibrationButton.get()) b->onStateChange = [this](bool on) { onVibrationChanged(on); };
+    if (auto* b = _colorBlindButton.get())
+        b->onStateChange = [this](bool on) {
+            if (!showing_) Accessibility::setColorBlindCues(on);
+        };
 }
 
 void UISettingsPopup::OnShowing(std::any) {
@@ -31,6 +36,7 @@ void UISettingsPopup::OnShowing(std::any) {
     showing_ = true;
     if (auto* b = _soundButton.get()) b->setState(_dataSO->sound);
     if (auto* b = _vibrationButton.get()) b->setState(!_dataSO->disableHaptic);
+    if (auto* b = _colorBlindButton.get()) b->setState(Accessibility::colorBlindCues());
     showing_ = false;
 }
 

@@ -16,6 +16,7 @@ public:
 
     TolvarLib::UI::UIStateButton* soundButton() const { return _soundButton.get(); }
     TolvarLib::UI::UIStateButton* vibrationButton() const { return _vibrationButton.get(); }
+    TolvarLib::UI::UIStateButton* colorBlindButton() const { return _colorBlindButton.get(); }
 
     void Initialize() override;
     // The switches show the saved choices.
@@ -24,8 +25,9 @@ public:
     std::shared_ptr<DataSO> _dataSO;
     rt::Ref<TolvarLib::UI::UIStateButton> _soundButton;
     rt::Ref<TolvarLib::UI::UIStateButton> _vibrationButton;
+    rt::Ref<TolvarLib::UI::UIStateButton> _colorBlindButton;  // the device's choice, not the save's
 
-    FIELDS_BASE(TolvarLib::Popup, _dataSO, _soundButton, _vibrationButton)
+    FIELDS_BASE(TolvarLib::Popup, _dataSO, _soundButton, _vibrationButton, _colorBlindButton)
 
 private:
     void onSoundChanged(bool on);
