@@ -23,13 +23,6 @@ TOP_FILES = ["index.html", "sw.js", "manifest.webmanifest", "icon.svg", "icon-19
              "icon-maskable-192.png", "icon-maskable-512.png"]
 # What a first visit downloads may not pass this, gzip-compressed.
 BUDGET = 2 * 1000 * 1000
-SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-LICENCES = {
-    "libogg.txt": os.path.join(SOURCE, "third_party/libogg/COPYING"),
-    "libvorbis.txt": os.path.join(SOURCE, "third_party/libvorbis/COPYING"),
-    "dejavu-fonts.txt": "/usr/share/doc/fonts-dejavu-core/copyright",
-    "stb.txt": "/usr/share/doc/libstb-dev/copyright",
-}
 
 
 def stamp(text, old, new, where):
@@ -53,6 +46,8 @@ def main():
     ap.add_argument("--version", help="the release's version, e.g. 1.2.3")
     ap.add_argument("--out", required=True, help="the release folder to (re)write")
     ap.add_argument("--brotli", default="brotli", help="the brotli program")
+    ap.add_argument("--licence", action="append", default=[], metavar="NAME=FILE",
+                    help="a licence of what the site carries, copied to licences/NAME")
     ap.add_argument("--brotli-quality", type=int, default=11, choices=range(12), metavar="0-11",
                     help="brotli's quality (default 11, the smallest)")
     ap.add_argument("--sizes", action="store_true", help="only print the sizes of the release in --out")
@@ -64,6 +59,12 @@ def main():
         ap.error("--site and --version are needed to make a release")
     if not re.fullmatch(r"[0-9A-Za-z][0-9A-Za-z.+-]*", args.version):
         sys.exit(f"web-release: version '{args.version}' may hold only letters, digits and . + -")
+    licences = dict(item.split("=", 1) for item in args.licence if "=" in item)
+    if len(licences) != len(args.licence) or any("/" in name for name in licences):
+        ap.error("--licence takes NAME=FILE, the name without a folder")
+    for path in licences.values():
+        if not os.path.isfile(path):
+            sys.exit(f"web-release: licence {path}: no such file")
     for name in GAME_FILES + TOP_FILES:
         if not os.path.isfile(os.path.join(args.site, name)):
             sys.exit(f"web-release: {os.path.join(args.site, name)}: no such file (build the web preset first)")
@@ -80,7 +81,7 @@ def main():
         shutil.copyfile(os.path.join(args.site, name), os.path.join(args.out, folder, name))
     for name in TOP_FILES:
         shutil.copyfile(os.path.join(args.site, name), os.path.join(args.out, name))
-    for name, path in LICENCES.items():
+    for name, path in licences.items():
         shutil.copyfile(path, os.path.join(args.out, "licences", name))
 
     index = os.path.join(args.out, "index.html")
@@ -98,7 +99,7 @@ def main():
 
     for name in download_files(folder):
         compress(os.path.join(args.out, name), args.brotli, args.brotli_quality)
-    for name in sorted(LICENCES):
+    for name in sorted(licences):
         compress(os.path.join(args.out, "licences", name), args.brotli, args.brotli_quality)
     print_sizes(args.out)
 
