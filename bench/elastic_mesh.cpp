@@ -1,6 +1,8 @@
-// The jelly's frame step (spring, damper, normals, upload to the live mesh) on
+// The jelly's frame step (spring, damper, speed lean, upload to the live mesh) on
 // icospheres of 642, 2,562 and 10,242 vertices, with the shipped tuning, while
-// the jelly flows between two shapes. Reports ns per vertex.
+// the jelly flows between two shapes and leans as a racer's does. The second
+// argument 1 also reads the normals every frame, as drawing the jelly does.
+// Reports ns per vertex.
 #include "game/jelly/elastic_mesh.h"
 #include "game/jelly/jelly_shape_builder.h"
 #include "platform/assets/assets.h"
@@ -15,6 +17,7 @@ namespace {
 void BM_ElasticMeshFrame(benchmark::State& state) {
     rt::Log::setStderrEnabled(false);
     rt::Runtime::create({.fixedStep = true});
+    const bool drawn = state.range(1) != 0;
     {
         auto sphere = jelly::buildIcosphere(int(state.range(0)));
         std::vector<std::shared_ptr<JellyStateSO>> shapes;
@@ -32,8 +35,10 @@ void BM_ElasticMeshFrame(benchmark::State& state) {
         for (auto _ : state) {
             // Flip the target every second so the springs keep working.
             if (frame++ % 60 == 0) jellyMesh.setStateIndex(frame / 60 % 2 ? 0.0f : 1.0f);
+            jellyMesh.speedEffect(0.8f);
             jellyMesh.simulate(1.0f / 60);
             benchmark::DoNotOptimize(jellyMesh.currentMesh()->vertices().data());
+            if (drawn) benchmark::DoNotOptimize(jellyMesh.currentMesh()->normals().data());
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double vertices = double(jellyMesh.vertexCount());
@@ -43,6 +48,6 @@ void BM_ElasticMeshFrame(benchmark::State& state) {
     }
     rt::Runtime::shutdown();
 }
-BENCHMARK(BM_ElasticMeshFrame)->Arg(3)->Arg(4)->Arg(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ElasticMeshFrame)->ArgsProduct({{3, 4, 5}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -191,7 +191,7 @@ class TestMap:
     def _reached(self, path, text, seen):
         found = set()
         for inc in _INCLUDE.findall(text):
-            local = [path.parent / inc, self.src / "tests" / inc]
+            local = [path.parent / inc, self.src / "tests" / inc, self.src / inc]
             hit = next((p for p in local if p.is_file()), None)
             if hit is not None and hit not in seen and "tests" in hit.relative_to(self.src).parts[:1]:
                 seen.add(hit)
@@ -235,6 +235,13 @@ def sync_tree(src):
     listed = subprocess.run(["git", "ls-files", "-co", "--exclude-standard", "-z"], cwd=ROOT, stdout=subprocess.PIPE,
                             check=True).stdout.decode().split("\0")
     changed = 0
+    wanted = set(filter(None, listed))
+    # Files gone from the tree (moved or deleted) go from the copy too, or the build would still see them.
+    for path in list(src.rglob("*")):
+        rel = path.relative_to(src)
+        if path.is_file() and rel.parts[0] != "build" and str(rel) not in wanted:
+            path.unlink()
+            changed += 1
     for rel in filter(None, listed):
         a, b = ROOT / rel, src / rel
         if not a.is_file():
@@ -242,7 +249,7 @@ def sync_tree(src):
         if b.is_file() and b.stat().st_size == a.stat().st_size and b.read_bytes() == a.read_bytes():
             continue
         b.parent.mkdir(parents=True, exist_ok=True)
-        shutil.copy2(a, b)
+        shutil.copy(a, b)  # a fresh time: the copy's objects may be newer than the source's own time
         changed += 1
     return changed
 

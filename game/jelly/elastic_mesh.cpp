@@ -1,4 +1,5 @@
 #include "game/jelly/elastic_mesh.h"
+#include "platform/math/mathf.h"
 #include "platform/assets/type_registry.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
@@ -32,9 +33,9 @@ constexpr float kMaxFrameTime = 0.032f;
 constexpr size_t kRingWidth = 6;
 constexpr size_t kNormalChunk = 256;
 
-float clamp01(float t) { return t < 0 ? 0 : (t > 1 ? 1 : t); }
-float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
-float inverseLerp(float a, float b, float v) { return a == b ? 0.0f : clamp01((v - a) / (b - a)); }
+using rt::mathf::clamp01;
+using rt::mathf::inverseLerp;
+using rt::mathf::lerp;
 
 // The pair of shapes and blend fraction of a shape index: trunc(i) mod n,
 // trunc(i + 1) mod n, clamp01(fmod(i, 1)).
@@ -58,7 +59,10 @@ Vector3 ElasticVertex::wantedPosition() const { return {mesh_->wx_[index_], mesh
 Vector3 ElasticVertex::speed() const { return {mesh_->vx_[index_], mesh_->vy_[index_], mesh_->vz_[index_]}; }
 float ElasticVertex::springFactor() const { return mesh_->spring_[index_]; }
 float ElasticVertex::dampFactor() const { return mesh_->damp_[index_]; }
-Vector3 ElasticVertex::customOffset() const { return {mesh_->ox_[index_], mesh_->oy_[index_], mesh_->oz_[index_]}; }
+Vector3 ElasticVertex::customOffset() const {
+    mesh_->applyPendingLean();
+    return {mesh_->ox_[index_], mesh_->oy_[index_], mesh_->oz_[index_]};
+}
 float ElasticVertex::stateIndex() const { return mesh_->stateIndex_[index_]; }
 int ElasticVertex::stateCount() const { return mesh_->stateCount_; }
 
@@ -71,6 +75,7 @@ ElasticVertexStateData ElasticVertex::getStateData(float index) const {
 }
 
 Vector3 ElasticVertex::calculateWantedPosition() const {
+    mesh_->applyPendingLean();
     const ElasticMesh& m = *mesh_;
     Blend bl = blendOf(m.stateIndex_[index_], m.stateCount_);
     size_t ka = size_t(bl.a) * size_t(m.stride_) + size_t(index_);
@@ -82,6 +87,7 @@ Vector3 ElasticVertex::calculateWantedPosition() const {
 
 void ElasticVertex::update(Vector3 pullForce, float pullStrength, float deltaTime) {
     ElasticMesh& m = *mesh_;
+    m.settle();
     const int i = index_;
     Vector3 w = calculateWantedPosition() + pullForce * pullStrength;
     m.wx_[i] = w.x, m.wy_[i] = w.y, m.wz_[i] = w.z;
@@ -107,11 +113,14 @@ void ElasticVertex::addSpeed(Vector3 s) {
 }
 void ElasticVertex::setSpeed(Vector3 s) { mesh_->vx_[index_] = s.x, mesh_->vy_[index_] = s.y, mesh_->vz_[index_] = s.z; }
 void ElasticVertex::setCustomOffset(Vector3 o) {
+    mesh_->applyPendingLean();
     mesh_->ox_[index_] = o.x, mesh_->oy_[index_] = o.y, mesh_->oz_[index_] = o.z;
+    mesh_->offsetXYZero_ = false;
 }
 void ElasticVertex::setState(float stateIndex) { mesh_->setVertexState(index_, stateIndex); }
 
 void ElasticVertex::finalizeAnimation() {
+    mesh_->settle();
     Vector3 p = calculateWantedPosition();
     ElasticMesh& m = *mesh_;
     m.cx_[index_] = p.x, m.cy_[index_] = p.y, m.cz_[index_] = p.z;
@@ -121,7 +130,20 @@ void ElasticVertex::finalizeAnimation() {
 // --- ElasticMesh -----------------------------------------------------------
 
 ElasticMesh::ElasticMesh() = default;
-ElasticMesh::~ElasticMesh() = default;
+// The live mesh may outlive the jelly (a particle system, the silhouette): it
+// keeps the normals of the last step.
+ElasticMesh::~ElasticMesh() { detachLiveMesh(); }
+
+void ElasticMesh::detachLiveMesh() {
+    if (!currentMesh_) return;
+    currentMesh_->normals();
+    currentMesh_->setNormalSource(nullptr);
+}
+
+void ElasticMesh::settle() {
+    applyPendingLean();
+    if (currentMesh_) currentMesh_->normals();
+}
 
 const JellyParametersSO& ElasticMesh::params() const {
     if (!_jellyParams) throw std::logic_error("[ElasticMesh] '" + name() + "' has no _jellyParams");
@@ -139,27 +161,39 @@ float ElasticMesh::calculateDamper(float positionError) const {
 }
 
 void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states) {
+    checkShapes(states);
+    const JellyParametersSO& p = params();
+    rt::Mesh& base = *states[0]->mesh();
+    rt::MeshFilter& filter = attachHolderAndCollider(base);
+    allocateVertices(base, int(states.size()), states[0]->name());
+    readShapes(states);
+    pickVertexFactors(base, p);
+    buildLiveMesh(base, filter);
+    planNormals(base.triangles());
+}
+
+void ElasticMesh::checkShapes(const std::vector<std::shared_ptr<JellyStateSO>>& states) const {
     if (states.empty()) throw std::invalid_argument("[ElasticMesh::init] '" + name() + "': the shape list is empty");
     for (size_t j = 0; j < states.size(); ++j)
         if (!states[j] || !states[j]->mesh())
             throw std::invalid_argument("[ElasticMesh::init] '" + name() + "': shape " + std::to_string(j) +
                                         (states[j] ? " ('" + states[j]->name() + "') has no mesh" : " is missing"));
-    const JellyParametersSO& p = params();
+}
 
-    // 1. Mesh holder and collision shape.
+rt::MeshFilter& ElasticMesh::attachHolderAndCollider(const rt::Mesh& base) {
     rt::MeshFilter* filter = getComponent<rt::MeshFilter>();
     if (!filter) filter = &gameObject().addComponent<rt::MeshFilter>();
     _meshFilter = rt::Ref<rt::MeshFilter>(filter);
     rt::MeshCollider* collider = _meshCollider.get();
     if (!collider) collider = &gameObject().addComponent<rt::MeshCollider>();
     _meshCollider = rt::Ref<rt::MeshCollider>(collider);
-    rt::Mesh& base = *states[0]->mesh();
     collider->setMesh(rt::CollisionMesh{base.vertices(), base.triangles()});
+    return *filter;
+}
 
-    // 2. Base data.
+void ElasticMesh::allocateVertices(rt::Mesh& base, int shapes, const std::string& baseName) {
     const int n = base.vertexCount();
-    if (n == 0) throw std::invalid_argument("[ElasticMesh::init] '" + name() + "': shape 0 ('" + states[0]->name() + "') has no vertices");
-    const int shapes = int(states.size());
+    if (n == 0) throw std::invalid_argument("[ElasticMesh::init] '" + name() + "': shape 0 ('" + baseName + "') has no vertices");
     base.recalculateBounds();
     count_ = n;
     stride_ = (n + 3) / 4 * 4;
@@ -169,51 +203,62 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
     for (auto* v : {&cx_, &cy_, &cz_, &wx_, &wy_, &wz_, &vx_, &vy_, &vz_, &ox_, &oy_, &oz_, &spring_, &damp_,
                     &stateIndex_, &stepSpring_, &stepKeep_, &blendX_, &blendY_, &blendZ_})
         v->assign(stride, 0.0f);
-    blendedIndex_ = -1;
     stepOffset_.assign(stride, 0);
+    blendedIndex_ = -1;
+    leanPending_ = false;
+    offsetXYZero_ = true;
     sx_.assign(stride * size_t(shapes), 0);
     sy_.assign(stride * size_t(shapes), 0);
     sz_.assign(stride * size_t(shapes), 0);
     stateNormals_.assign(stride * size_t(shapes), Vector3::zero());
     uniformState_ = true;
+    points_.assign(stride, Float4{});
+    springDampTable_.baked = leanTable_.baked = false;
+}
 
-    // 3. Shapes, per-vertex factors.
-    for (int j = 0; j < shapes; ++j) {
+void ElasticMesh::readShapes(const std::vector<std::shared_ptr<JellyStateSO>>& states) {
+    const size_t stride = size_t(stride_);
+    for (int j = 0; j < stateCount_; ++j) {
         const rt::Mesh& m = *states[size_t(j)]->mesh();
-        if (m.vertexCount() != n)
+        if (m.vertexCount() != count_)
             throw std::out_of_range("[ElasticMesh::init] '" + name() + "': shape " + std::to_string(j) + " ('" +
                                     states[size_t(j)]->name() + "') has " + std::to_string(m.vertexCount()) +
-                                    " vertices, the first shape has " + std::to_string(n));
+                                    " vertices, the first shape has " + std::to_string(count_));
         std::vector<Vector3> normals = m.normals();
-        if (int(normals.size()) != n) {
+        if (int(normals.size()) != count_) {
             rt::Mesh copy(m);
             copy.recalculateNormals();
             normals = copy.normals();
         }
         const auto& pos = m.vertices();
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < count_; ++i) {
             size_t k = size_t(j) * stride + size_t(i);
             sx_[k] = pos[size_t(i)].x, sy_[k] = pos[size_t(i)].y, sz_[k] = pos[size_t(i)].z;
             stateNormals_[k] = normals[size_t(i)];
         }
     }
+}
+
+void ElasticMesh::pickVertexFactors(const rt::Mesh& base, const JellyParametersSO& p) {
+    // One noise sample per vertex picks both its spring and its damping factor.
     const auto& basePos = base.vertices();
     const float f = p.randomPerlinFactor();
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < count_; ++i) {
         const Vector3& b = basePos[size_t(i)];
         float s = rt::perlinNoise(b.x * f, b.y * f);
         spring_[size_t(i)] = lerp(p.springRandomValues().x, p.springRandomValues().y, s);
         damp_[size_t(i)] = lerp(p.dampRandomValues().x, p.dampRandomValues().y, s);
         cx_[size_t(i)] = b.x, cy_[size_t(i)] = b.y, cz_[size_t(i)] = b.z;
     }
+}
 
-    // 4, 5. Bounds and planar texture coordinates.
+void ElasticMesh::buildLiveMesh(const rt::Mesh& base, rt::MeshFilter& filter) {
+    // Top-down planar texture coordinates over the base bounds replace the base mesh's own.
     _minVertex = base.bounds().min();
     _maxVertex = base.bounds().max();
-    std::vector<Vector2> uvs(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) uvs[size_t(i)] = positionToUV(basePos[size_t(i)]);
-
-    // 6. The live mesh.
+    const auto& basePos = base.vertices();
+    std::vector<Vector2> uvs(static_cast<size_t>(count_));
+    for (int i = 0; i < count_; ++i) uvs[size_t(i)] = positionToUV(basePos[size_t(i)]);
     auto live = std::make_shared<rt::Mesh>(base.name.empty() ? name() : base.name + " (elastic)");
     live->markDynamic();
     live->setVertices(basePos);
@@ -222,13 +267,15 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
     live->setUVs(std::move(uvs));
     live->setColors(base.colors());
     live->recalculateBounds();
+    detachLiveMesh();
+    live->setNormalSource([this](Vector3* normals) { recalculateNormals(&normals->x); });
     currentMesh_ = live;
-    filter->setMesh(live);
+    filter.setMesh(live);
+}
 
-    points_.assign(stride, Float4{});
-    springDampTable_.baked = leanTable_.baked = false;
-    const std::vector<uint32_t>& triangles = base.triangles();
+void ElasticMesh::planNormals(const std::vector<uint32_t>& triangles) {
     buildRings(triangles);
+    const size_t stride = size_t(stride_);
     if (ringNormals_) {
         cornerOffsets_.clear(), faceOffsets_.clear();
         faceNormals_.assign(std::min(stride, kNormalChunk), Float4{});
@@ -239,7 +286,7 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
     // Both index lists hold float offsets (vertex * 4, face * 4) into the
     // aligned points and face normals of the normals pass.
     const size_t faces = triangles.size() / 3;
-    std::vector<std::vector<uint32_t>> around(static_cast<size_t>(n));
+    std::vector<std::vector<uint32_t>> around(static_cast<size_t>(count_));
     cornerOffsets_.resize(triangles.size());
     for (size_t k = 0; k < faces; ++k)
         for (size_t c = 0; c < 3; ++c) {
@@ -250,7 +297,7 @@ void ElasticMesh::init(const std::vector<std::shared_ptr<JellyStateSO>>& states)
     facesPerVertex_ = 0;
     for (auto& a : around) facesPerVertex_ = std::max(facesPerVertex_, int(a.size()));
     faceOffsets_.assign(stride * size_t(facesPerVertex_), uint32_t(4 * faces));
-    for (size_t i = 0; i < size_t(n); ++i)
+    for (size_t i = 0; i < size_t(count_); ++i)
         std::copy(around[i].begin(), around[i].end(), faceOffsets_.begin() + std::ptrdiff_t(i * size_t(facesPerVertex_)));
     faceNormals_.assign(faces + 1, Float4{});
 }
@@ -402,41 +449,62 @@ inline F4 clampSteps(F4 x) {
 #endif
 }
 
-// The two baked curves at t: clamped to the table's span (a NaN reads as the
-// start), then linear between two samples.
+// Two baked curves, each over its own key span: t is clamped to the span (a
+// NaN reads as its start), then read linearly between two samples. Where both
+// spans are the same (the shipped tuning) one position serves both curves.
 struct TableView {
     const float* entries;
-    float start, stepsPerUnit;
+    float startA, stepsA, startB, stepsB;
     struct Values {
         F4 a, b;
     };
-    // Where t falls: the float offset of its step's entries and the fraction past it.
-    struct Position {
-        I4 offset;
-        F4 fraction;
+    // Each step's four floats: curve A's value and rise, curve B's value and rise.
+    struct Steps {
+        F4 valueA, riseA, valueB, riseB;
     };
-    Position position(F4 t) const {
+    // Where t falls on one curve's steps: the fraction past the step, and the
+    // float offsets of the four lanes' steps.
+    struct Position {
+        F4 fraction;
+        int32_t offset[4];
+    };
+    static Position position(F4 t, float start, float stepsPerUnit) {
         const F4 x = clampSteps((t - start) * stepsPerUnit);
         const I4 i = __builtin_convertvector(x, I4);
-        return {i * 4, x - __builtin_convertvector(i, F4)};
+        Position p{x - __builtin_convertvector(i, F4), {}};
+        const I4 offset = i * 4;
+        std::memcpy(p.offset, &offset, sizeof p.offset);
+        return p;
     }
-    // The values at four positions, their offsets read back one by one.
-    Values values(const int32_t* offset, F4 fraction) const {
+    Steps steps(const int32_t* offset) const {
         const F4 e0 = load4(entries + offset[0]), e1 = load4(entries + offset[1]);
         const F4 e2 = load4(entries + offset[2]), e3 = load4(entries + offset[3]);
         const F4 a01 = __builtin_shufflevector(e0, e1, 0, 4, 1, 5), a23 = __builtin_shufflevector(e2, e3, 0, 4, 1, 5);
         const F4 b01 = __builtin_shufflevector(e0, e1, 2, 6, 3, 7), b23 = __builtin_shufflevector(e2, e3, 2, 6, 3, 7);
-        const F4 valueA = __builtin_shufflevector(a01, a23, 0, 1, 4, 5), riseA = __builtin_shufflevector(a01, a23, 2, 3, 6, 7);
-        const F4 valueB = __builtin_shufflevector(b01, b23, 0, 1, 4, 5), riseB = __builtin_shufflevector(b01, b23, 2, 3, 6, 7);
-        return {valueA + riseA * fraction, valueB + riseB * fraction};
+        return {__builtin_shufflevector(a01, a23, 0, 1, 4, 5), __builtin_shufflevector(a01, a23, 2, 3, 6, 7),
+                __builtin_shufflevector(b01, b23, 0, 1, 4, 5), __builtin_shufflevector(b01, b23, 2, 3, 6, 7)};
     }
-    Values operator()(F4 t) const {
-        const Position p = position(t);
-        int32_t offset[4];
-        std::memcpy(offset, &p.offset, sizeof offset);
-        return values(offset, p.fraction);
+    // Both curves at four positions of one span, their offsets read back one by one.
+    Values values(const int32_t* offset, F4 fraction) const {
+        const Steps s = steps(offset);
+        return {s.valueA + s.riseA * fraction, s.valueB + s.riseB * fraction};
+    }
+    template <bool SharedSpan>
+    Values read(F4 t) const {
+        const Position pa = position(t, startA, stepsA);
+        const Steps sa = steps(pa.offset);
+        if constexpr (SharedSpan) {
+            return {sa.valueA + sa.riseA * pa.fraction, sa.valueB + sa.riseB * pa.fraction};
+        } else {
+            const Position pb = position(t, startB, stepsB);
+            const Steps sb = steps(pb.offset);
+            return {sa.valueA + sa.riseA * pa.fraction, sb.valueB + sb.riseB * pb.fraction};
+        }
     }
 };
+TableView viewOf(const ElasticMesh::CurveTable& table) {
+    return {table.entries.data(), table.startA, table.stepsA, table.startB, table.stepsB};
+}
 
 // u x v rotated to (z, x, y): u * v.yzx - u.yzx * v, one turn short of the
 // cross product; the normal sums stay rotated until they are turned into columns.
@@ -571,20 +639,22 @@ void ElasticMesh::CurveTable::bake(const rt::AnimationCurve& a, float newScaleA,
     scaleA = newScaleA, scaleB = newScaleB;
     baked = true;
     entries.resize(4 * (kCurveSteps + 1));
-    start = std::min(a.startTime(), b.startTime());
-    const float end = std::max(a.endTime(), b.endTime()), span = end - start;
-    // Curves of one key (or none) are one value everywhere.
-    stepsPerUnit = span > 0 ? float(kCurveSteps) / span : 0.0f;
-    for (size_t j = 0; j <= kCurveSteps; ++j) {
-        const float t = j == kCurveSteps ? end : start + span * (float(j) / float(kCurveSteps));
-        entries[4 * j] = a.evaluate(t) * scaleA;
-        entries[4 * j + 2] = b.evaluate(t) * scaleB;
-    }
-    for (size_t j = 0; j < kCurveSteps; ++j) {
-        entries[4 * j + 1] = entries[4 * j + 4] - entries[4 * j];
-        entries[4 * j + 3] = entries[4 * j + 6] - entries[4 * j + 2];
-    }
-    entries[4 * kCurveSteps + 1] = entries[4 * kCurveSteps + 3] = 0;
+    // Each curve's samples in its lanes of every step (value, rise to the next).
+    const auto sample = [&](const rt::AnimationCurve& curve, float scale, size_t lane, float& start, float& steps) {
+        start = curve.startTime();
+        const float end = curve.endTime(), span = end - start;
+        // A curve of one key (or none) is one value everywhere.
+        steps = span > 0 ? float(kCurveSteps) / span : 0.0f;
+        for (size_t j = 0; j <= kCurveSteps; ++j) {
+            const float t = j == kCurveSteps ? end : start + span * (float(j) / float(kCurveSteps));
+            entries[4 * j + lane] = curve.evaluate(t) * scale;
+        }
+        for (size_t j = 0; j < kCurveSteps; ++j) entries[4 * j + lane + 1] = entries[4 * j + 4 + lane] - entries[4 * j + lane];
+        entries[4 * kCurveSteps + lane + 1] = 0;
+    };
+    sample(a, scaleA, 0, startA, stepsA);
+    sample(b, scaleB, 2, startB, stepsB);
+    sharedSpan = startA == startB && stepsA == stepsB;
 }
 
 template <bool Uniform>
@@ -592,7 +662,8 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
     const JellyParametersSO& p = params();
     // The curves are read live from the shared tuning record; their tables follow edits.
     springDampTable_.bake(p.springCurve(), p.springFactor(), p.dampingCurve(), p.dampingFactor());
-    const TableView springDampAt{springDampTable_.entries.data(), springDampTable_.start, springDampTable_.stepsPerUnit};
+    const TableView springDampAt = viewOf(springDampTable_);
+    const bool sharedSpan = springDampTable_.sharedSpan;
 
     const size_t n = size_t(stride_);
     const float* __restrict ox = ox_.data();
@@ -619,6 +690,7 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
     if constexpr (Uniform) bl = blendOf(index, stateCount_);
     else
         for (int i = 0; i < count_; ++i) {
+            // (The first applies a waiting lean.)
             Vector3 w = ElasticVertex(*this, i).calculateWantedPosition();
             wx[i] = w.x, wy[i] = w.y, wz[i] = w.z;
         }
@@ -636,6 +708,7 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
     // speed -= speed c; position += speed dt. Split so that no loop carries one
     // long chain of dependent steps: many blocks stay in flight at once (the
     // square root and the table position moved to the first pass: 2% faster).
+    // One fused pass ran fewer instructions but took 1.6 times as long.
     float* __restrict kdt = stepSpring_.data();
     int32_t* __restrict at = stepOffset_.data();
     float* __restrict keep = stepKeep_.data();
@@ -644,7 +717,11 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
     float* __restrict baseZ = blendZ_.data();
     // The blended shapes are kept while the blend stays (a jelly at rest on a
     // shape), so most frames read one shape's worth instead of blending two.
-    const auto firstPass = [&](auto blendAgain) {
+    // A waiting lean is the offset (0, 0, lean) of the position the step starts from.
+    const F4 leanScale = splat(leanScale_), leanFactor = splat(leanFactor_), zero = splat(0.0f);
+    const TableView leanAt = viewOf(leanTable_);
+    float* __restrict leanZ = oz_.data();
+    const auto firstPass = [&](auto blendAgain, auto lean, auto xyZero) {
         for (size_t i = 0; i < n; i += 4) {
             F4 tx, ty, tz;
             if constexpr (Uniform) {
@@ -657,28 +734,62 @@ void ElasticMesh::stepVertices(float dt, float* __restrict out) {
                 } else {
                     tx = load4(baseX + i), ty = load4(baseY + i), tz = load4(baseZ + i);
                 }
-                tx += load4(ox + i), ty += load4(oy + i), tz += load4(oz + i);
+                // Adding the zero offsets keeps the sums bit for bit (-0 + 0 is +0).
+                if constexpr (decltype(xyZero)::value) tx += zero, ty += zero;
+                else tx += load4(ox + i), ty += load4(oy + i);
+                if constexpr (decltype(lean)::value) {
+                    const F4 lz = leanAt.read<true>(load4(py + i) * leanFactor).a * leanScale;
+                    store4(leanZ + i, lz);
+                    tz += lz;
+                } else {
+                    tz += load4(oz + i);
+                }
                 store4(wx + i, tx), store4(wy + i, ty), store4(wz + i, tz);
             } else {
                 tx = load4(wx + i), ty = load4(wy + i), tz = load4(wz + i);
             }
             const F4 dx = tx - load4(px + i), dy = ty - load4(py + i), dz = tz - load4(pz + i);
-            const TableView::Position pos = springDampAt.position(sqrt4(dx * dx + dy * dy + dz * dz));
-            std::memcpy(at + i, &pos.offset, sizeof pos.offset);
+            const F4 e = sqrt4(dx * dx + dy * dy + dz * dz);
+            // Curves of two spans read their positions in the next pass.
+            if (!sharedSpan) {
+                store4(kdt + i, e);
+                continue;
+            }
+            const TableView::Position pos = TableView::position(e, springDampAt.startA, springDampAt.stepsA);
+            std::memcpy(at + i, pos.offset, sizeof pos.offset);
             store4(kdt + i, pos.fraction);
         }
     };
+    const auto withLean = [&](auto blendAgain) {
+        if (leanPending_) {
+            // The lean replaces the x and y offsets with zero.
+            firstPass(blendAgain, std::true_type{}, std::true_type{});
+            if (!offsetXYZero_) std::fill(ox_.begin(), ox_.end(), 0.0f), std::fill(oy_.begin(), oy_.end(), 0.0f);
+            offsetXYZero_ = true;
+            leanPending_ = false;
+        } else if (offsetXYZero_) {
+            firstPass(blendAgain, std::false_type{}, std::true_type{});
+        } else {
+            firstPass(blendAgain, std::false_type{}, std::false_type{});
+        }
+    };
     if (Uniform && blendedIndex_ == index) {
-        firstPass(std::false_type{});
+        withLean(std::false_type{});
     } else {
-        firstPass(std::true_type{});
+        withLean(std::true_type{});
         if constexpr (Uniform) blendedIndex_ = index;
     }
-    for (size_t i = 0; i < n; i += 4) {
-        const TableView::Values curves = springDampAt.values(at + i, load4(kdt + i));
-        store4(kdt + i, curves.a * (load4(spring + i) * step));
-        store4(keep + i, 1.0f - curves.b * load4(damp + i));
-    }
+    const auto curvesPass = [&](auto shared) {
+        for (size_t i = 0; i < n; i += 4) {
+            TableView::Values curves;
+            if constexpr (decltype(shared)::value) curves = springDampAt.values(at + i, load4(kdt + i));
+            else curves = springDampAt.read<false>(load4(kdt + i));
+            store4(kdt + i, curves.a * (load4(spring + i) * step));
+            store4(keep + i, 1.0f - curves.b * load4(damp + i));
+        }
+    };
+    if (sharedSpan) curvesPass(std::true_type{});
+    else curvesPass(std::false_type{});
     const auto motion = [&](size_t i, float* __restrict dst) {
         const F4 cx = load4(px + i), cy = load4(py + i), cz = load4(pz + i);
         const F4 k = load4(kdt + i), c = load4(keep + i);
@@ -734,17 +845,23 @@ void ElasticMesh::speedEffect(float speed) {
     const JellyParametersSO& p = params();
     const float amplitude = lerp(p.speedEffectAmplitude().x, p.speedEffectAmplitude().y, speed);
     const float wave = std::sin(rt::Time::time() * p.speedEffectFrequency()) + 1.0f;
-    const F4 scale = splat(amplitude * wave), factor = splat(p.speedEffectCurveFactor());
     leanTable_.bake(p.speedEffectCurve(), 1.0f, p.speedEffectCurve(), 1.0f);
-    const TableView leanAt{leanTable_.entries.data(), leanTable_.start, leanTable_.stepsPerUnit};
+    leanScale_ = amplitude * wave, leanFactor_ = p.speedEffectCurveFactor();
+    leanPending_ = true;
+}
+
+void ElasticMesh::applyPendingLean() {
+    if (!leanPending_) return;
+    leanPending_ = false;
+    const F4 scale = splat(leanScale_), factor = splat(leanFactor_);
+    const TableView leanAt = viewOf(leanTable_);
     const float* __restrict y = cy_.data();
-    float* __restrict ox = ox_.data();
-    float* __restrict oy = oy_.data();
     float* __restrict oz = oz_.data();
-    for (size_t i = 0; i < size_t(stride_); i += 4) {
-        store4(ox + i, splat(0.0f));
-        store4(oy + i, splat(0.0f));
-        store4(oz + i, leanAt(load4(y + i) * factor).a * scale);
+    for (size_t i = 0; i < size_t(stride_); i += 4) store4(oz + i, leanAt.read<true>(load4(y + i) * factor).a * scale);
+    if (!offsetXYZero_) {
+        std::fill(ox_.begin(), ox_.end(), 0.0f);
+        std::fill(oy_.begin(), oy_.end(), 0.0f);
+        offsetXYZero_ = true;
     }
 }
 
@@ -760,22 +877,29 @@ void ElasticMesh::simulate(float frameTime) {
     float* pos = &live.editVertices()->x;
     if (uniformState_) stepVertices<true>(dt, pos);
     else stepVertices<false>(dt, pos);
-    recalculateNormals(&live.editNormals()->x);
+    live.markNormalsStale();
 }
 
 namespace {
-double gStepSeconds = 0;
-}
+// Wall time of every jelly's frame step in this runtime, for the developer overlay.
+struct JellyStepClock final : rt::FrameSystem {
+    double seconds = 0;
+    static void add(std::chrono::steady_clock::time_point start) {
+        rt::Runtime::current().system<JellyStepClock>().seconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+};
+} // namespace
 
 void ElasticMesh::update() {
     if (count_ <= 0) return;
     const auto start = std::chrono::steady_clock::now();
     simulate(rt::Time::deltaTime());
-    gStepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    JellyStepClock::add(start);
 }
 
 double ElasticMesh::takeStepSeconds() {
-    return std::exchange(gStepSeconds, 0.0);
+    return std::exchange(rt::Runtime::current().system<JellyStepClock>().seconds, 0.0);
 }
 
 void ElasticMesh::jumpEffect(float factor) {
@@ -825,6 +949,7 @@ void ElasticMesh::dropEffect(float wiggleUpStrength, float wiggleAroundStrength)
 }
 
 void ElasticMesh::finalizeAnimation() {
+    settle();
     for (int i = 0; i < count_; ++i) ElasticVertex(*this, i).finalizeAnimation();
 }
 
@@ -834,12 +959,15 @@ void ElasticMesh::setCustomOffset(Vector3 center, Vector3 offset, const rt::Anim
         const float a = curve.evaluate(maxDistance > 0 ? clamp01(dist / maxDistance) : 1.0f);
         ox_[i] = offset.x * a, oy_[i] = offset.y * a, oz_[i] = offset.z * a;
     }
+    leanPending_ = offsetXYZero_ = false;
 }
 
 void ElasticMesh::resetCustomOffset() {
     std::fill(ox_.begin(), ox_.end(), 0.0f);
     std::fill(oy_.begin(), oy_.end(), 0.0f);
     std::fill(oz_.begin(), oz_.end(), 0.0f);
+    leanPending_ = false;
+    offsetXYZero_ = true;
 }
 
 std::optional<ElasticVertex> ElasticMesh::getClosestVertex(Vector3 pos) {

@@ -79,7 +79,8 @@ public:
 
     // Every vertex's shape index (0 = first shape; n - 1 .. n blends back to the first).
     void setStateIndex(float stateIndex);
-    // Forward lean pulsing with game time; speed is clamped to [0, 1]. Replaces custom offsets.
+    // Forward lean pulsing with game time; speed is clamped to [0, 1]. Replaces custom offsets
+    // (written by the next frame step, or first by whatever reads them before).
     void speedEffect(float speed);
     // Replaces every vertex's speed with the squash velocity (-0.25 take-off, 1 landing).
     void jumpEffect(float factor);
@@ -101,8 +102,9 @@ public:
     // Top-down planar texture coordinate over the base shape's bounds.
     rt::Vector2 positionToUV(rt::Vector3 pos) const;
 
-    // The frame step: frameTime is capped at 0.032 s; positions and normals of the
-    // live mesh are rewritten. update() runs it with the frame's game time.
+    // The frame step: frameTime is capped at 0.032 s; the live mesh's positions are
+    // rewritten, its normals when they are next read or drawn. update() runs it
+    // with the frame's game time.
     void simulate(float frameTime);
     void update() override;
     // Wall time of every jelly's frame step (update) since the last call, for the developer overlay.
@@ -129,10 +131,24 @@ public:
 private:
     friend class ElasticVertex;
     // Both write a stream of the live mesh (count_ points) in place; the
-    // normals come from the points the step leaves in points_.
+    // normals come from the points the step leaves in points_, and only when
+    // the live mesh's normals are read or drawn (its normal source).
     template <bool Uniform>
     void stepVertices(float dt, float* positions);
     void recalculateNormals(float* normals);
+    // Writes what the step left waiting: a speed lean into the custom offsets
+    // and the live mesh's normals (before a position changes outside the step).
+    void applyPendingLean();
+    void settle();
+    void detachLiveMesh();
+    // The steps of init, in order.
+    void checkShapes(const std::vector<std::shared_ptr<JellyStateSO>>& states) const;
+    rt::MeshFilter& attachHolderAndCollider(const rt::Mesh& base);
+    void allocateVertices(rt::Mesh& base, int shapes, const std::string& baseName);
+    void readShapes(const std::vector<std::shared_ptr<JellyStateSO>>& states);
+    void pickVertexFactors(const rt::Mesh& base, const JellyParametersSO& p);
+    void buildLiveMesh(const rt::Mesh& base, rt::MeshFilter& filter);
+    void planNormals(const std::vector<uint32_t>& triangles);
     void buildRings(const std::vector<uint32_t>& triangles);
     void setVertexState(int i, float stateIndex);
     const JellyParametersSO& params() const;
@@ -156,7 +172,8 @@ private:
     std::vector<float> spring_, damp_;
     std::vector<float> stateIndex_;
     // Between the frame step's passes: the fraction past each distance's table
-    // step (then k dt), 1 - c, and the step's offset in the table.
+    // step (or the distance, for curves of two spans; then k dt), 1 - c, and
+    // the step's offset in the table.
     std::vector<float> stepSpring_, stepKeep_;
     std::vector<int32_t> stepOffset_;
     // The shape blended by the uniform step, before the custom offset, and the
@@ -168,19 +185,33 @@ private:
     std::vector<rt::Vector3> stateNormals_;
     // Every vertex has the same shape index (the usual case): the step blends one pair.
     bool uniformState_ = true;
-    // Two tuning curves sampled in equal steps over the span of both (linear in
-    // between, held outside), so the per-vertex loops read them without branches
-    // and with one load per vertex. Baked again only when a curve's keys or
-    // scale change.
+    // The racer sets the lean every frame and the step reads it straight back,
+    // so speedEffect only notes it: the next step writes the offsets (0, 0, lean)
+    // from the positions it starts from, which are the ones speedEffect saw.
+    bool leanPending_ = false;
+    float leanScale_ = 0, leanFactor_ = 0;
+    // Every x and y custom offset is zero (a lean or a reset wrote them last):
+    // the step neither reads nor writes them.
+    bool offsetXYZero_ = true;
+
+public:
+    // Two tuning curves, each sampled in equal steps over its own keys (linear
+    // in between, held outside), so the per-vertex loops read them without
+    // branches and with one load per vertex where the spans are the same.
+    // Baked again only when a curve's keys or scale change.
     struct CurveTable {
         std::vector<rt::Keyframe> keysA, keysB;
         float scaleA = 0, scaleB = 0;
         bool baked = false;
-        float start = 0, stepsPerUnit = 0;
-        // Per step 4 floats: each curve's value there and rise to the next step.
+        // Each curve's first key time and table steps per unit of time.
+        float startA = 0, stepsA = 0, startB = 0, stepsB = 0;
+        bool sharedSpan = true;
+        // Per step 4 floats: each curve's value there and rise to its next step.
         std::vector<float> entries;
         void bake(const rt::AnimationCurve& a, float scaleA, const rt::AnimationCurve& b, float scaleB);
     };
+
+private:
     CurveTable springDampTable_, leanTable_;
 
     // Per triangle corner, its vertex's offset in the floats of points_.

@@ -9,8 +9,9 @@ Mesh::~Mesh() {
     if (handle_ && device_ == dev.id()) dev.destroyMesh(handle_);
 }
 
+// The copy takes the normals as they are now, not their source.
 Mesh::Mesh(const Mesh& o)
-    : name(o.name), positions_(o.positions_), normals_(o.normals_), uvs_(o.uvs_), colors_(o.colors_),
+    : name(o.name), positions_(o.positions_), normals_(o.normals()), uvs_(o.uvs_), colors_(o.colors_),
       subIndices_(o.subIndices_), indices_(o.indices_), subMeshes_(o.subMeshes_), bounds_(o.bounds_),
       dynamic_(o.dynamic_) {}
 
@@ -26,7 +27,10 @@ void Mesh::setVertices(std::vector<Vector3> v) {
     dirty_ |= Positions;
     ++shapeRevision_;
     // A new vertex count invalidates the other streams' buffers too.
-    if (resized) dirty_ |= Normals | Uvs | Colors;
+    if (resized) {
+        dirty_ |= Normals | Uvs | Colors;
+        normalsStale_ = false;
+    }
 }
 
 void Mesh::setVertices(const Vector3* v, int count) {
@@ -43,12 +47,30 @@ void Mesh::setNormals(std::vector<Vector3> n) {
     checkStream("normals", n.size());
     normals_ = std::move(n);
     dirty_ |= Normals;
+    normalsStale_ = false;
 }
 
 void Mesh::setNormals(const Vector3* n, int count) {
     checkStream("normals", size_t(count));
     normals_.assign(n, n + count);
     dirty_ |= Normals;
+    normalsStale_ = false;
+}
+
+void Mesh::setNormalSource(NormalSource source) {
+    normalSource_ = std::move(source);
+    if (!normalSource_) normalsStale_ = false;
+}
+
+void Mesh::markNormalsStale() {
+    if (normalSource_) normalsStale_ = true;
+}
+
+void Mesh::refreshNormals() const {
+    normalsStale_ = false;
+    normals_.resize(positions_.size());
+    dirty_ |= Normals;
+    normalSource_(normals_.data());
 }
 
 Vector3* Mesh::editVertices() {
@@ -58,6 +80,7 @@ Vector3* Mesh::editVertices() {
 }
 
 Vector3* Mesh::editNormals() {
+    normalsStale_ = false;
     normals_.resize(positions_.size());
     dirty_ |= Normals;
     return normals_.data();
@@ -121,6 +144,7 @@ const Mesh::SubMesh& Mesh::subMesh(int index) const {
 void Mesh::clear() {
     positions_.clear();
     normals_.clear();
+    normalsStale_ = false;
     uvs_.clear();
     colors_.clear();
     for (auto& s : subIndices_) s.clear();
@@ -142,6 +166,7 @@ void Mesh::recalculateNormals() {
     for (Vector3& v : n) v = v.normalized();
     normals_ = std::move(n);
     dirty_ |= Normals;
+    normalsStale_ = false;
 }
 
 void Mesh::recalculateBounds() {
@@ -164,6 +189,7 @@ GpuHandle Mesh::gpuMesh() {
         device_ = dev.id();
         dirty_ = All;
     }
+    if (normalsStale_) refreshNormals();
     if (dirty_) {
         for (uint32_t i : indices_)
             if (i >= positions_.size())

@@ -1,8 +1,10 @@
 // Triangle meshes with writable vertex streams. Upload is lazy and per stream,
 // so a mesh marked dynamic whose positions and normals change every frame sends
-// just those two streams (the jelly's ~2,500 vertices each frame).
+// just those two streams (the jelly's ~2,500 vertices each frame). Normals can
+// come from a source that computes them only when they are read or drawn.
 #pragma once
 #include "platform/render/render_device.h"
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +24,10 @@ public:
 
     int vertexCount() const { return int(positions_.size()); }
     const std::vector<Vector3>& vertices() const { return positions_; }
-    const std::vector<Vector3>& normals() const { return normals_; }
+    const std::vector<Vector3>& normals() const {
+        if (normalsStale_) refreshNormals();
+        return normals_;
+    }
     const std::vector<Vector2>& uv() const { return uvs_; }
     const std::vector<Color>& colors() const { return colors_; }
     // All submeshes' indices, in order.
@@ -40,6 +45,13 @@ public:
     // copy, no allocation). The normals are sized to the positions first.
     Vector3* editVertices();
     Vector3* editNormals();
+    // Normals its owner computes on demand (a simulated body that is often not
+    // drawn): after markNormalsStale() the next read or draw calls the source
+    // with vertexCount() normals to write. Any other write of the normals, a new
+    // vertex count or an empty source ends the wait.
+    using NormalSource = std::function<void(Vector3* normals)>;
+    void setNormalSource(NormalSource source);
+    void markNormalsStale();
     void setUVs(std::vector<Vector2> uv);
     void setColors(std::vector<Color> c);
     // Indices must be below the vertex count; counts must be a multiple of three.
@@ -76,9 +88,14 @@ public:
 
 private:
     void checkStream(const char* what, size_t n) const;
+    void refreshNormals() const;
     void rebuildIndices();
 
-    std::vector<Vector3> positions_, normals_;
+    std::vector<Vector3> positions_;
+    // Filled from normalSource_ by a const read, hence mutable (with the dirty bits).
+    mutable std::vector<Vector3> normals_;
+    NormalSource normalSource_;
+    mutable bool normalsStale_ = false;
     std::vector<Vector2> uvs_;
     std::vector<Color> colors_;
     std::vector<std::vector<uint32_t>> subIndices_{1};
@@ -87,7 +104,7 @@ private:
     Bounds bounds_;
     bool dynamic_ = false;
     enum Dirty : unsigned { Positions = 1, Normals = 2, Uvs = 4, Colors = 8, Indices = 16, All = 31 };
-    unsigned dirty_ = All;
+    mutable unsigned dirty_ = All;
     uint64_t shapeRevision_ = 0;
     GpuHandle handle_ = 0;
     uint64_t device_ = 0;

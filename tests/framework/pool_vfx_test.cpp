@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "framework/core/listener_helpers.h"
 #include "framework/pool/object_pool.h"
 #include "framework/vfx/factory.h"
@@ -103,6 +105,34 @@ TEST_F(PoolTest, LendsReturnsAndReusesFirstInFirstOut) {
     auto more = pool->acquire(0, 1, 1, maker(0, 1));
     ASSERT_EQ(more.size(), 1u);
     EXPECT_TRUE(more[0]->activeSelf());
+}
+
+TEST_F(PoolTest, AParkedObjectDestroyedBehindThePoolsBackIsReported) {
+    auto& vostrel = rt::GameObject::create("Vostrel").addComponent<ObjectPoolVostrel>();
+    vostrel.unusedObjectParent = &rt::GameObject::create("Parking");
+    auto ball = [] {
+        auto& o = rt::GameObject::create("ball");
+        o.addComponent<PooledObject>();
+        return &o;
+    };
+    rt::GameObject* a = pool->acquire(0, 1, maker(0, 1));
+    rt::GameObject* b = vostrel.acquire(0, 1, ball);
+    pool->release(a);
+    vostrel.release(b);
+    rt::destroyImmediate(*a);
+    rt::destroyImmediate(*b);
+    const char* text = "[ObjectPool::acquire] entity is null, something is really wrong here.";
+    // The first pool warns; the second calls it an error.
+    struct Case {
+        std::function<rt::GameObject*()> acquire;
+        rt::LogLevel level;
+    } cases[] = {{[&] { return pool->acquire(0, 1, maker(0, 1)); }, rt::LogLevel::Warning},
+                 {[&] { return vostrel.acquire(0, 1, ball); }, rt::LogLevel::Error}};
+    for (const Case& c : cases) {
+        rt::LogCapture log;
+        EXPECT_EQ(c.acquire(), nullptr);
+        EXPECT_EQ(log.texts(c.level), std::vector<std::string>{text});
+    }
 }
 
 TEST_F(PoolTest, TheSecondPoolStampsKeysParksAndDestroysStrangers) {

@@ -97,26 +97,49 @@ TEST_F(ElasticMeshTest, ZeroFrameTimeKeepsPositionsAndStillDamps) {
 }
 
 TEST_F(ElasticMeshTest, FastStepMatchesTheVertexStep) {
-    // The mesh's frame step is written for speed; one vertex's update is the reference.
-    params->_springCurve = rt::AnimationCurve({{0, 50, 0, 200}, {0.5f, 140, 100, 0}});
-    params->_dampingCurve = rt::AnimationCurve::linear(0, 0.05f, 1, 0.2f);
+    // The mesh's frame step is written for speed and reads its curves from
+    // tables; one vertex's update, which evaluates them, is the reference. The
+    // curves' key spans differ by a little, by a hundredfold either way, or not.
+    struct Case {
+        const char* name;
+        rt::AnimationCurve spring, damping;
+    } cases[] = {
+        {"spans 0.5 and 1", rt::AnimationCurve({{0, 50, 0, 200}, {0.5f, 140, 100, 0}}),
+         rt::AnimationCurve::linear(0, 0.05f, 1, 0.2f)},
+        {"spring to 0.4, damping to 40", rt::AnimationCurve({{0, 50, 0, 900}, {0.4f, 300, 0, 0}}),
+         rt::AnimationCurve::linear(0, 0.1f, 40, 0.1f)},
+        {"spring to 40, damping to 0.4", rt::AnimationCurve::linear(0, 120, 40, 120),
+         rt::AnimationCurve({{0, 0.02f, 0, 1.5f}, {0.4f, 0.3f, 0, 0}})},
+        {"the same span", rt::AnimationCurve({{0, 170, 0, 120}, {0.5f, 240, 120, 100}, {1.5f, 380, 100, 0}}),
+         rt::AnimationCurve({{0, 0.075f, 0, 0.06f}, {0.5f, 0.1f, 0.06f, 0.05f}, {1.5f, 0.16f, 0.05f, 0}})},
+    };
     params->_springRandomValues = {0.5f, 1.5f};
     params->_dampRandomValues = {0.7f, 1.3f};
-    jelly->init(shapes);
+    params->_speedEffectCurve = rt::AnimationCurve::linear(0, 0, 1, 0.5f);
+    params->_speedEffectCurveFactor = 1;
+    params->_speedEffectAmplitude = {0.2f, 0.6f};
     auto& reference = rt::GameObject::create("Reference").addComponent<ElasticMesh>();
     reference.setJellyParams(params);
-    reference.init(shapes);
-    for (ElasticMesh* m : {jelly, &reference}) {
-        m->setStateIndex(1.25f);
-        m->wallHitEffectY(rt::AnimationCurve::linear(0, 0, 1, 1), 1, 0.5f);
-    }
-    for (int frame = 0; frame < 20; ++frame) {
-        jelly->simulate(1.0f / 60);
-        for (auto& v : reference.vertices()) v.update(Vector3::zero(), 0, 1.0f / 60);
-    }
-    for (int i = 0; i < jelly->vertexCount(); ++i) {
-        expectNear(jelly->vertex(i).currentPosition(), reference.vertex(i).currentPosition(), 1e-4f);
-        expectNear(jelly->vertex(i).speed(), reference.vertex(i).speed(), 1e-3f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        params->_springCurve = c.spring;
+        params->_dampingCurve = c.damping;
+        for (ElasticMesh* m : {jelly, &reference}) {
+            m->init(shapes);
+            m->setStateIndex(1.25f);
+            m->wallHitEffectY(rt::AnimationCurve::linear(0, 0, 1, 1), 1, 0.5f);
+        }
+        for (int frame = 0; frame < 20; ++frame) {
+            // The lean as a racer sets it, every other frame (the step writes it).
+            if (frame % 2 == 0)
+                for (ElasticMesh* m : {jelly, &reference}) m->speedEffect(0.5f);
+            jelly->simulate(1.0f / 60);
+            for (auto& v : reference.vertices()) v.update(Vector3::zero(), 0, 1.0f / 60);
+        }
+        for (int i = 0; i < jelly->vertexCount(); ++i) {
+            expectNear(jelly->vertex(i).currentPosition(), reference.vertex(i).currentPosition(), 1e-4f);
+            expectNear(jelly->vertex(i).speed(), reference.vertex(i).speed(), 1e-3f);
+        }
     }
 }
 
@@ -302,6 +325,22 @@ TEST_F(ElasticMeshTest, ContentErrorsAreReported) {
     EXPECT_THROW(jelly->init({shapes[0], shorter}), std::out_of_range);
     jelly->init(shapes);
     EXPECT_THROW(jelly->setStateIndex(-0.5f), std::out_of_range);
+}
+
+} // namespace
+
+namespace {
+
+// The overlay's step time is kept by the runtime: a fresh one starts from none.
+TEST_F(ElasticMeshTest, StepTimeBelongsToItsRuntime) {
+    jelly->init(shapes);
+    rt::Runtime::current().tick();
+    EXPECT_GT(ElasticMesh::takeStepSeconds(), 0.0);
+    EXPECT_EQ(ElasticMesh::takeStepSeconds(), 0.0);
+    rt::Runtime::current().tick();
+    rt::Runtime::shutdown();
+    rt::Runtime::create({.fixedStep = true});
+    EXPECT_EQ(ElasticMesh::takeStepSeconds(), 0.0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the camera), and its top darkens towards the centre under the jelly.
 #include "game/ui/menu_backdrop.h"
 #include <gtest/gtest.h>
+#include <cmath>
 
 namespace {
 
@@ -10,11 +11,13 @@ TEST(MenuPedestalTest, FacesLookOutwardsAndTheTopCarriesASoftShadow) {
     ASSERT_EQ(mesh->subMeshCount(), 2);
     const auto& v = mesh->vertices();
     const auto& n = mesh->normals();
+    float topArea = 0;
     for (int submesh = 0; submesh < 2; ++submesh) {
         std::vector<uint32_t> t = mesh->getTriangles(submesh);
         ASSERT_FALSE(t.empty()) << submesh;
         for (size_t i = 0; i < t.size(); i += 3) {
             const rt::Vector3 face = rt::Vector3::cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]);
+            if (submesh == 0) topArea += face.magnitude() / 2;
             const rt::Vector3 centre = (v[t[i]] + v[t[i + 1]] + v[t[i + 2]]) / 3;
             // Outwards: up on the top, away from the axis on the side.
             const rt::Vector3 out = submesh == 0 ? rt::Vector3::up() : rt::Vector3(centre.x, 0, centre.z);
@@ -22,6 +25,8 @@ TEST(MenuPedestalTest, FacesLookOutwardsAndTheTopCarriesASoftShadow) {
             ASSERT_GT(rt::Vector3::dot(n[t[i]], out), 0);
         }
     }
+    // The top is the whole 32-gon, no wedge missing and none twice.
+    EXPECT_NEAR(topArea, 16 * 1.2f * 1.2f * std::sin(2 * rt::kPi / 32), 1e-3f);
     // Darkest at the centre, untouched from the shadow's radius to the rim; the top sits at y 0, the foot at -10.
     float centre = 1, rim = 0;
     for (size_t i = 0; i < v.size(); ++i) {

@@ -221,6 +221,16 @@ TEST_F(TerrainTest, SceneryKeepsLowGroundUnderTheTrackAndHillsAway) {
     }
     EXPECT_GT(low, 0);
     EXPECT_GT(hills, 0);
+    // The grid sits centred on the track's plan (x -4..80, z 0..108).
+    rt::Bounds all;
+    scenery.tiles().front()->getComponent<rt::MeshRenderer>()->worldBounds(all);
+    for (const auto& tile : scenery.tiles()) {
+        rt::Bounds b;
+        tile->getComponent<rt::MeshRenderer>()->worldBounds(b);
+        all.encapsulate(b);
+    }
+    EXPECT_NEAR(all.center.x, 38, 0.5f);
+    EXPECT_NEAR(all.center.z, 54, 0.5f);
     scenery.place(track, 3, material);  // a new level replaces the tiles
     rt::Runtime::current().tick();
     EXPECT_EQ(scenery.transform().childCount(), 12);

@@ -50,4 +50,25 @@ TEST_F(UiGeneratedSpriteTest, MarkedRegionsAreSolidWhiteOrEmpty) {
     }
 }
 
+TEST_F(UiGeneratedSpriteTest, RoundedCornersShowAtTheirRadiusOnEveryScreen) {
+    auto& root = rt::GameObject::create("Canvas");
+    auto& canvas = root.addComponent<rt::Canvas>();
+    canvas.setScaleMode(rt::CanvasScaleMode::ConstantPixelSize);
+    for (float scale : {1.0f, 2.5f})
+        for (float radius : {6.0f, 20.0f}) {
+            canvas.setScaleFactor(scale);
+            auto& g = rt::GameObject::create("rounded");
+            g.transform().setParent(&root.transform(), false);
+            g.addComponent<rt::RectTransform>().setSizeDelta({200, 80});
+            auto& image = g.addComponent<rt::Image>();
+            auto& drawn = g.addComponent<UIGeneratedSprite>();
+            drawn.setShape(UIGeneratedShape::RoundedRect, radius);
+            drawn.apply();
+            const rt::Sprite& sprite = *image.sprite();
+            // The corner is the texture's side less the two stretchable texels, halved.
+            const float cornerTexels = (sprite.rect().width - 2) / 2;
+            EXPECT_NEAR(cornerTexels * 100 / sprite.pixelsPerUnit(), radius, 1e-3f) << scale << " " << radius;
+        }
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/render/renderer.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/game_object.h"
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace rt;
@@ -161,6 +162,45 @@ TEST(MeshTest, InPlaceEditsMarkTheirStreamChanged) {
     EXPECT_EQ(m->normals()[3], Vector3::up());
     m->gpuMesh();
     EXPECT_EQ(device.meshUploads(), uploads + 1);
+}
+
+// A normal source runs only when a stale stream is read or drawn, once per
+// staleness, and anything else that writes the normals ends the wait.
+TEST(MeshTest, NormalSourceRunsWhenStaleNormalsAreReadOrDrawn) {
+    Graphics::useNullDevice();
+    int calls = 0;
+    const auto stale = [&] {
+        auto m = Mesh::createQuad();
+        m->setNormalSource([&calls](Vector3* n) {
+            ++calls;
+            n[1] = Vector3::right();
+        });
+        m->markNormalsStale();
+        return m;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Mesh&)> act;
+        int calls;
+        Vector3 normal1;
+    } cases[] = {
+        {"read", [](Mesh& m) { (void)m.normals(); }, 1, Vector3::right()},
+        {"read twice", [](Mesh& m) { (void)m.normals(), (void)m.normals(); }, 1, Vector3::right()},
+        {"drawn", [](Mesh& m) { m.gpuMesh(); }, 1, Vector3::right()},
+        {"copied", [](Mesh& m) { EXPECT_EQ(Mesh(m).normals()[1], Vector3::right()); }, 1, Vector3::right()},
+        {"set", [](Mesh& m) { m.setNormals(std::vector<Vector3>(4, Vector3::up())); }, 0, Vector3::up()},
+        {"resized", [](Mesh& m) { m.setVertices(std::vector<Vector3>(3)); }, 0, Vector3::back()},
+        {"source removed", [](Mesh& m) { m.setNormalSource(nullptr); }, 0, Vector3::back()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls = 0;
+        auto m = stale();
+        c.act(*m);
+        const Vector3 normal1 = m->normals()[1];
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(normal1, c.normal1);
+    }
 }
 
 TEST(ShaderTest, ParsesPassesAndRejectsBrokenFilesWithTheirLine) {
