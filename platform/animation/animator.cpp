@@ -103,7 +103,7 @@ void Animator::play(int stateHash, int, float normalizedTime) {
     if (loaded_ != controller) reset();
     if (!loaded_) return;
     int index = loaded_->stateIndex(stateHash);
-    if (index < 0) return;  // as on other engines: an unknown state is ignored
+    if (index < 0) return;  // an unknown state is ignored, not an error
     const AnimatorState& s = loaded_->states[static_cast<size_t>(index)];
     if (normalizedTime >= 0 || index != current_) time_ = std::max(0.0f, normalizedTime) * s.clip.length;
     current_ = index;

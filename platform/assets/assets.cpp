@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <unordered_map>
 
@@ -61,12 +62,12 @@ std::string stemOf(const std::string& path) {
 
 } // namespace
 
-std::string Assets::installedRootOf(const std::string& executable) {
+std::string Assets::installedRootOf(const std::string& executable, const std::string& name) {
     namespace fs = std::filesystem;
-    if (executable.empty()) return {};
+    if (executable.empty() || name.empty()) return {};
     fs::path dir = fs::path(executable).parent_path();
     // An installed prefix (bin/ beside share/), or a folder unpacked flat.
-    for (const fs::path& candidate : {dir / ".." / "share" / "jelly-race", dir / "share" / "jelly-race"}) {
+    for (const fs::path& candidate : {dir / ".." / "share" / name, dir / "share" / name}) {
         std::error_code ec;
         if (fs::is_regular_file(candidate / "scenes" / "build.json", ec))
             return fs::weakly_canonical(candidate, ec).string();
@@ -74,22 +75,29 @@ std::string Assets::installedRootOf(const std::string& executable) {
     return {};
 }
 
-const std::string& Assets::installedRoot() {
+std::string Assets::installedRoot() {
 #ifdef __EMSCRIPTEN__
-    static const std::string installed;
+    return {};
 #else
-    static const std::string installed = [] {
+    // The executable never moves and the name is registered once at start-up, so the
+    // answer is kept for the name it was found for.
+    static std::mutex mutex;
+    static std::string foundFor, installed;
+    std::string name = Storage::appName();
+    std::lock_guard lock(mutex);
+    if (name != foundFor) {
         std::error_code ec;
-        return installedRootOf(std::filesystem::read_symlink("/proc/self/exe", ec).string());
-    }();
-#endif
+        installed = installedRootOf(std::filesystem::read_symlink("/proc/self/exe", ec).string(), name);
+        foundFor = name;
+    }
     return installed;
+#endif
 }
 
 std::string Assets::root() {
     if (!rootOverride().empty()) return rootOverride();
     if (const char* env = std::getenv("JR_ASSET_DIR"); env && *env) return env;
-    if (const std::string& installed = installedRoot(); !installed.empty()) return installed;
+    if (std::string installed = installedRoot(); !installed.empty()) return installed;
     // A build run from its tree (developers, tests); the browser's package is at /assets.
     return std::string(JR_SOURCE_DIR) + "/assets";
 }

@@ -1,7 +1,8 @@
 // Designer assets by resource path ("data/levels/level_01", "templates/gate"),
 // relative to the asset root: the folder named by the environment variable
-// JR_ASSET_DIR; else the installed data beside the executable (PREFIX/share/jelly-race
-// for PREFIX/bin/jelly-race, or share/jelly-race in the executable's own folder); else,
+// JR_ASSET_DIR; else the installed data beside the executable (PREFIX/share/NAME for
+// PREFIX/bin/NAME, or share/NAME in the executable's own folder, NAME being the one the
+// game registers with Storage::setAppName); else,
 // for a build run from its tree, JR_SOURCE_DIR "/assets".
 //
 // Assets::load<T>(path) returns one shared instance per (type, path): everyone who
@@ -31,10 +32,12 @@ public:
     using Loader = std::function<std::shared_ptr<void>(const std::string& path)>;
 
     static std::string root();
-    // The installed data folder for an executable at that path, or "" when none is there.
-    static std::string installedRootOf(const std::string& executable);
-    // The same for this process's executable (found once).
-    static const std::string& installedRoot();
+    // The installed data folder of the application `name` for an executable at that
+    // path, or "" when none is there.
+    static std::string installedRootOf(const std::string& executable, const std::string& name);
+    // The same for this process's executable and the registered application name
+    // (found once the name is known).
+    static std::string installedRoot();
     // Overrides the root for this process (tests); empty returns to the default.
     static void setRoot(const std::string& folder);
     // The file of a resource path: root + "/" + path (extension as given). A path that

@@ -153,6 +153,11 @@ void Storage::setAppName(const std::string& name) {
     state().appName = name;
 }
 
+std::string Storage::appName() {
+    std::lock_guard lock(state().mutex);
+    return state().appName;
+}
+
 std::string Storage::defaultDataPath() {
     std::string name;
     {

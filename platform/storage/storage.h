@@ -45,6 +45,8 @@ public:
     static void setDataPath(const std::string& path);
     // The game's folder name under the per-user application folder.
     static void setAppName(const std::string& name);
+    // The name set by setAppName ("" before it).
+    static std::string appName();
     // The default folder from the environment, without creating it (a StorageError
     // before setAppName).
     static std::string defaultDataPath();

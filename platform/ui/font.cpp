@@ -325,7 +325,7 @@ std::string Font::fontPath(const std::string& fileName) {
     // the browser build packages them at /fonts.
     std::vector<std::string> dirs{"/fonts", "/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/noto",
                                   "/usr/share/fonts/opentype/noto"};
-    if (!Assets::installedRoot().empty()) dirs.insert(dirs.begin(), Assets::installedRoot() + "/fonts");
+    if (std::string installed = Assets::installedRoot(); !installed.empty()) dirs.insert(dirs.begin(), installed + "/fonts");
     for (const std::string& dir : dirs) {
         std::string p = dir + "/" + fileName;
         std::error_code ec;
