@@ -163,7 +163,7 @@ void ContentWriter::writeGate() {
         parts.push_back("#" + id);
     }
     Json gate = node("Gate", "gate");
-    gate["components"] = Json::array({component("Obstacle", Json{{"_obstackleParts", parts}, {"type", "NONE"}, {"_activePart", "#v_none"}})});
+    gate["components"] = Json::array({component("Obstacle", Json{{"_obstackleParts", parts}, {"_type", "NONE"}, {"_activePart", "#v_none"}})});
     gate["children"] = children;
     writeJson("templates/track/gate", Json{{"$generated", "by track-content; do not edit"}, {"objects", Json::array({gate})}});
 }

@@ -67,12 +67,6 @@ private:
     rt::Ref<rt::Text> _loseSubtitle;
     float _closeMargin = 6;  // metres within which a loss was close
 
-public:
-    // The designer calls the screen's group `canvasGroup`.
-    void visitFields(rt::FieldIO& io) override {
-        io.fields("_youWinPanel, _youLosePanel, canvasGroup, _levelTexts, _rewardTexts, _stars, _starCrashLimits, "
-                  "_starOnColor, _starOffColor, _loseSubtitle, _closeMargin",
-                  _youWinPanel, _youLosePanel, _canvasGroup, _levelTexts, _rewardTexts, _stars, _starCrashLimits,
-                  _starOnColor, _starOffColor, _loseSubtitle, _closeMargin);
-    }
+    FIELDS(_youWinPanel, _youLosePanel, _canvasGroup, _levelTexts, _rewardTexts, _stars, _starCrashLimits, _starOnColor,
+           _starOffColor, _loseSubtitle, _closeMargin)
 };
