@@ -66,7 +66,8 @@ private:
     rt::Color _starOffColor{0.8f, 0.82f, 0.9f, 1};
     rt::Ref<rt::Text> _loseSubtitle;
     float _closeMargin = 6;  // metres within which a loss was close
+    rt::Ref<rt::GameObject> _winConfetti;  // shown (so bursting) with the win panel
 
     FIELDS(_youWinPanel, _youLosePanel, _canvasGroup, _levelTexts, _rewardTexts, _stars, _starCrashLimits, _starOnColor,
-           _starOffColor, _loseSubtitle, _closeMargin)
+           _starOffColor, _loseSubtitle, _closeMargin, _winConfetti)
 };
