@@ -73,7 +73,7 @@ public:
     void onDisable() override;
     void start() override;
 
-    FIELDS(playedAtLeastOneLevel, _dataSO, _transitionAgent)
+    FIELDS_AS("_playedAtLeastOneLevel, _dataSO, _transitionAgent", playedAtLeastOneLevel, _dataSO, _transitionAgent)
 
 private:
     void initialSceneOperations();

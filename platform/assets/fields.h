@@ -553,3 +553,16 @@ public:                                                               \
         Base::visitFields(io_);                                       \
         io_.fields(#__VA_ARGS__, __VA_ARGS__);                        \
     }
+
+// The same for members whose C++ name is not the document's: the document's
+// names come first, as one string in the members' order.
+#define FIELDS_AS(names, ...)                                         \
+public:                                                               \
+    void visitFields(::rt::FieldIO& io_) override { io_.fields(names, __VA_ARGS__); }
+
+#define FIELDS_BASE_AS(Base, names, ...)                              \
+public:                                                               \
+    void visitFields(::rt::FieldIO& io_) override {                   \
+        Base::visitFields(io_);                                       \
+        io_.fields(names, __VA_ARGS__);                               \
+    }

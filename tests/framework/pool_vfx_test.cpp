@@ -285,8 +285,8 @@ TEST_F(VFXTest, SuspendingStopsUpdatesAndOnlyItsOwnParentLetsGo) {
 TEST_F(VFXTest, AParticleEffectGivesItselfBackWhenItsParticlesAreGone) {
     addTemplate(VFXType::CrashSplat, R"({"objects": [{"name": "Splat", "components": [
         {"type": "ParticleVFX", "fields": {"_entityType": "CrashSplat"}},
-        {"type": "ParticleSystem", "fields": {"duration": 0.2, "looping": false, "playOnAwake": false,
-         "startLifetime": 0.3, "rateOverTime": 0, "bursts": [[0, 20]]}}]}]})");
+        {"type": "ParticleSystem", "fields": {"_duration": 0.2, "_looping": false, "_playOnAwake": false,
+         "_startLifetime": 0.3, "_rateOverTime": 0, "_bursts": [[0, 20]]}}]}]})");
     int kind = static_cast<int>(VFXType::CrashSplat);
     rt::GameObject* object = factory->getEntity(kind);
     auto* vfx = object->getComponent<ParticleVFX>();
