@@ -46,10 +46,11 @@ std::string firstRing(const FolderGraph& g) {
         if (auto it = g.find(folder); it != g.end())
             for (const auto& [next, header] : it->second) {
                 if (state[next] == 1) {
-                    auto from = std::find(path.begin(), path.end(), next);
+                    size_t from = size_t(std::find(path.begin(), path.end(), next) - path.begin());
                     path.push_back(next);
-                    ring = *from;
-                    for (auto p = from; p + 1 != path.end(); ++p) ring += " -> " + *(p + 1) + " (" + g.at(*p).at(*(p + 1)) + ")";
+                    ring = path[from];
+                    for (size_t p = from; p + 1 < path.size(); ++p)
+                        ring += " -> " + path[p + 1] + " (" + g.at(path[p]).at(path[p + 1]) + ")";
                     return true;
                 }
                 if (state[next] == 0 && visit(next)) return true;
