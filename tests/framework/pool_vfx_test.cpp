@@ -73,6 +73,13 @@ protected:
     ObjectPool* pool = nullptr;
 };
 
+TEST_F(PoolTest, ANewRuntimeNumbersItsPooledObjectsFromZero) {
+    EXPECT_EQ(pool->acquire(0, 1, maker(0, 1))->name(), "thing_0");
+    rt::Runtime::create({.fixedStep = true});
+    pool = &rt::GameObject::create("Pool").addComponent<ObjectPool>();
+    EXPECT_EQ(pool->acquire(0, 1, maker(0, 1))->name(), "thing_0");
+}
+
 TEST_F(PoolTest, LendsReturnsAndReusesFirstInFirstOut) {
     uint32_t first = ObjectPool::entityCount();
     rt::GameObject* a = pool->acquire(0, 1, maker(0, 1));
