@@ -21,6 +21,10 @@ void RightToLeftMirror::apply() {
     rect->setAnchors({1 - max.x, min.y}, {1 - min.x, max.y});
     rect->setPivot({1 - pivot.x, pivot.y});
     rect->setAnchoredPosition({-at.x, at.y});
+    if (_mirrorImage) {
+        rt::Vector3 scale = transform().localScale();
+        transform().setLocalScale({-scale.x, scale.y, scale.z});
+    }
     mirrored_ = !mirrored_;
 }
 

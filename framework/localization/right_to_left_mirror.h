@@ -3,7 +3,9 @@
 // with its switch at the left. It follows a change of language at once (see
 // TextLocalization::relocalizeAll). The text inside keeps its own order: the
 // text engine sets right-to-left paragraphs from the right, numbers left to right.
+// With _mirrorImage its drawing turns too: a switch is on with its knob at the left.
 #pragma once
+#include "platform/assets/fields.h"
 #include "platform/scene/component.h"
 
 namespace TolvarLib {
@@ -15,6 +17,9 @@ public:
     void apply();
     // apply() on every one of the loaded scenes, shown or not.
     static void applyAll();
+
+    bool _mirrorImage = false;
+    FIELDS(_mirrorImage)
 
 private:
     bool mirrored_ = false;

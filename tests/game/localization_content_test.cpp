@@ -144,6 +144,10 @@ TEST_F(LocalizationContentTest, SettingsRowsMirrorInRightToLeftLanguages) {
             } else {
                 EXPECT_NEAR(label, -ltrLabel, 0.5f) << code << " " << row;
                 EXPECT_NEAR(toggle, -ltrToggle, 0.5f) << code << " " << row;
+                // The switch's drawing turns too (its knob is at the left when on), and a tap still finds it.
+                auto* rect = root.transform().find("SettingsPopup/Panel/" + std::string(row) + "Toggle")
+                                 ->gameObject().getComponent<rt::RectTransform>();
+                EXPECT_TRUE(rect->containsScreenPoint(rect->screenRect().center())) << code << " " << row;
             }
         }
         // The player's choice of a left-to-right table puts the rows back.
