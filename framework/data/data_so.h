@@ -25,5 +25,5 @@ public:
     int progressLevel() const override { return level; }
     std::int64_t runStartTime() const override { return initialPlayTime; }
 
-    FIELDS(level, money, version, firstLaunchTime, initialPlayTime, disableAds, disableHaptic, sound)
+    STORED_FIELDS(level, money, version, firstLaunchTime, initialPlayTime, disableAds, disableHaptic, sound)
 };

@@ -11,5 +11,5 @@ public:
 
     std::string language;  // the table the player chose; "" reads the device's language
 
-    FIELDS(language)
+    STORED_FIELDS(language)
 };

@@ -7,7 +7,10 @@
 //
 // That one declaration drives reading documents and records, writing stored
 // records as JSON text in declared order, cloning and the developer screens.
-// FIELDS_BASE(Base, ...) visits the base class's fields first.
+// FIELDS_BASE(Base, ...) visits the base class's fields first. Every name begins
+// with an underscore and a lower-case letter (checked while compiling);
+// FIELDS_AS("_mesh", mesh_) gives the document's name for a member named
+// otherwise, and STORED_FIELDS keeps the save records' names as stored.
 //
 // Besides plain values a field may hold
 //   std::shared_ptr<T>  an asset by resource path: "data/levels/level_01", null for none
@@ -30,6 +33,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -544,26 +548,100 @@ void fromJsonOverwrite(const std::string& text, Serializable& value);
 
 } // namespace rt
 
+namespace rt::detail {
+// The names of a FIELDS list, split at commas and trimmed; at most 64.
+struct FieldNames {
+    std::array<std::string_view, 64> names{};
+    size_t count = 0;
+    bool overflow = false;
+};
+consteval FieldNames splitFieldNames(std::string_view list) {
+    FieldNames out;
+    while (!list.empty()) {
+        size_t end = list.find(',');
+        std::string_view n = list.substr(0, end);
+        list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
+        while (!n.empty() && (n.front() == ' ' || n.front() == '\n')) n.remove_prefix(1);
+        while (!n.empty() && (n.back() == ' ' || n.back() == '\n')) n.remove_suffix(1);
+        if (out.count == out.names.size()) out.overflow = true;
+        else out.names[out.count++] = n;
+    }
+    return out;
+}
+// A designer field's document name: an underscore, a lower-case letter, then letters
+// and digits (_minSpeed), each name once.
+consteval bool designerFieldNames(std::string_view list) {
+    const FieldNames f = splitFieldNames(list);
+    if (f.overflow) return false;
+    for (size_t i = 0; i < f.count; ++i) {
+        std::string_view n = f.names[i];
+        if (n.size() < 2 || n[0] != '_' || n[1] < 'a' || n[1] > 'z') return false;
+        for (char c : n.substr(1))
+            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+        for (size_t j = 0; j < i; ++j)
+            if (f.names[j] == n) return false;
+    }
+    return true;
+}
+consteval size_t fieldNameCount(std::string_view list) { return splitFieldNames(list).count; }
+} // namespace rt::detail
+
+// Checked while compiling, so no other spelling comes back: documents and the
+// developer screens show these names.
+#define RT_CHECK_FIELD_NAMES(names)                                                                  \
+    static_assert(::rt::detail::designerFieldNames(names),                                          \
+                  "document field names begin with an underscore and a lower-case letter (_minSpeed), " \
+                  "each once; names stored in save files go in STORED_FIELDS")
+
 #define FIELDS(...)                                                   \
 public:                                                               \
-    void visitFields(::rt::FieldIO& io_) override { io_.fields(#__VA_ARGS__, __VA_ARGS__); }
+    void visitFields(::rt::FieldIO& io_) override {                   \
+        RT_CHECK_FIELD_NAMES(#__VA_ARGS__);                           \
+        io_.fields(#__VA_ARGS__, __VA_ARGS__);                        \
+    }
 
 #define FIELDS_BASE(Base, ...)                                        \
 public:                                                               \
     void visitFields(::rt::FieldIO& io_) override {                   \
+        RT_CHECK_FIELD_NAMES(#__VA_ARGS__);                           \
         Base::visitFields(io_);                                       \
         io_.fields(#__VA_ARGS__, __VA_ARGS__);                        \
     }
 
 // The same for members whose C++ name is not the document's: the document's
 // names come first, as one string in the members' order.
+#define RT_CHECK_FIELD_COUNT(names, ...)                                                     \
+    static_assert(::rt::detail::fieldNameCount(names) ==                                     \
+                      std::tuple_size_v<decltype(std::tie(__VA_ARGS__))>,                    \
+                  "FIELDS_AS needs one document name per member")
+
 #define FIELDS_AS(names, ...)                                         \
 public:                                                               \
-    void visitFields(::rt::FieldIO& io_) override { io_.fields(names, __VA_ARGS__); }
+    void visitFields(::rt::FieldIO& io_) override {                   \
+        RT_CHECK_FIELD_NAMES(names);                                  \
+        RT_CHECK_FIELD_COUNT(names, __VA_ARGS__);                     \
+        io_.fields(names, __VA_ARGS__);                               \
+    }
 
 #define FIELDS_BASE_AS(Base, names, ...)                              \
 public:                                                               \
     void visitFields(::rt::FieldIO& io_) override {                   \
+        RT_CHECK_FIELD_NAMES(names);                                  \
+        RT_CHECK_FIELD_COUNT(names, __VA_ARGS__);                     \
         Base::visitFields(io_);                                       \
         io_.fields(names, __VA_ARGS__);                               \
     }
+
+// For a hand-written visitFields: the same checks, then the fields.
+#define VISIT_FIELDS(io, names, ...)                                  \
+    do {                                                              \
+        RT_CHECK_FIELD_NAMES(names);                                  \
+        RT_CHECK_FIELD_COUNT(names, __VA_ARGS__);                     \
+        (io).fields(names, __VA_ARGS__);                              \
+    } while (0)
+
+// The save records' fields: players' save files hold these names, so they stay
+// as first stored (renaming one needs a step of the save database's migrations).
+#define STORED_FIELDS(...)                                            \
+public:                                                               \
+    void visitFields(::rt::FieldIO& io_) override { io_.fields(#__VA_ARGS__, __VA_ARGS__); }

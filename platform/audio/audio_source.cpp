@@ -50,16 +50,10 @@ void AudioSource::visitFields(FieldIO& io) {
     float minDistance = voice_.minDistance(), maxDistance = voice_.maxDistance();
     bool loop = voice_.loop(), mute = voice_.mute();
     auto group = voice_.outputAudioMixerGroup();
-    io.field("_clip", clip);
-    io.field("_volume", volume);
-    io.field("_pitch", pitch);
-    io.field("_loop", loop);
-    io.field("_spatialBlend", blend);
-    io.field("_outputAudioMixerGroup", group);
-    io.field("_playOnAwake", playOnAwake_);
-    io.field("_mute", mute);
-    io.field("_minDistance", minDistance);
-    io.field("_maxDistance", maxDistance);
+    VISIT_FIELDS(io,
+                 "_clip, _volume, _pitch, _loop, _spatialBlend, _outputAudioMixerGroup, _playOnAwake, _mute, "
+                 "_minDistance, _maxDistance",
+                 clip, volume, pitch, loop, blend, group, playOnAwake_, mute, minDistance, maxDistance);
     if (io.reading()) {
         voice_.setClip(clip);
         voice_.setVolume(volume);

@@ -56,7 +56,7 @@ public:
 
     // Documents name the shared materials by path.
     void visitFields(FieldIO& io) override {
-        io.field("_materials", materials_);
+        VISIT_FIELDS(io, "_materials", materials_);
         if (io.reading()) instanced_.assign(materials_.size(), false);
     }
 

@@ -183,8 +183,8 @@ bool RectTransform::containsScreenPoint(Vector2 point) const {
 
 void RectTransform::visitFields(FieldIO& io) {
     if (io.writing()) adoptTransformMove();
-    io.fields("_anchorMin, _anchorMax, _anchoredPosition, _sizeDelta, _pivot", anchorMin_, anchorMax_, anchored_,
-              sizeDelta_, pivot_);
+    VISIT_FIELDS(io, "_anchorMin, _anchorMax, _anchoredPosition, _sizeDelta, _pivot", anchorMin_, anchorMax_,
+                 anchored_, sizeDelta_, pivot_);
     // Read values are the layout's truth until the next layout pass writes the Transform.
     if (io.reading()) {
         written_ = false;

@@ -325,6 +325,16 @@ TEST_F(DocumentTest, LocalReferencesAdaptBetweenObjectsAndComponents) {
     }
 }
 
+// Field names are checked while compiling; these lists would not build.
+static_assert(rt::detail::designerFieldNames("_minSpeed, _fov1080,\n _isTrigger"));
+static_assert(!rt::detail::designerFieldNames("isTrigger"));
+static_assert(!rt::detail::designerFieldNames("mesh_"));
+static_assert(!rt::detail::designerFieldNames("_fov_IPad"));
+static_assert(!rt::detail::designerFieldNames("_Settings"));
+static_assert(!rt::detail::designerFieldNames("_"));
+static_assert(!rt::detail::designerFieldNames("_speed, _other, _speed"));
+static_assert(rt::detail::fieldNameCount("_a, _b,\n _c") == 3);
+
 TEST_F(DocumentTest, RecordErrorsNameTheFileAndField) {
     struct Case {
         const char* text;
