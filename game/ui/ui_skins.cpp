@@ -215,6 +215,19 @@ void UISkinsButton::onSkinsPressed() {
     else rt::Log::error("[UISkinsButton::onSkinsPressed] No skins screen is set");
 }
 
+bool UISkinsButton::canBuySomething(const JellySkins& skins, const SkinsSO& owned, const DataSO& progress) {
+    for (const JellySkin& skin : skins._skins)
+        if (!SkinShop::owns(skins, owned, skin._id) && skin._price <= progress.money) return true;
+    return false;
+}
+
+void UISkinsButton::update() {
+    rt::GameObject* badge = _badge.get();
+    if (!badge) return;
+    const bool show = _skins && _skinsSO && _dataSO && canBuySomething(*_skins, *_skinsSO, *_dataSO);
+    if (badge->activeSelf() != show) badge->setActive(show);
+}
+
 void UICoinsLabel::update() {
     if (!_dataSO || _dataSO->money == shown_) return;
     shown_ = _dataSO->money;

@@ -111,9 +111,20 @@ private:
 };
 
 // The menu's skins button: opens the scene's skins screen (a template of its own).
+// Its badge shows while the coins would buy a skin the player lacks.
 class UISkinsButton : public rt::Behaviour {
 public:
     void onSkinsPressed();
+    void update() override;
+    // Whether some skin the player lacks costs no more than the coins held.
+    static bool canBuySomething(const JellySkins& skins, const SkinsSO& owned, const DataSO& progress);
+
+    // Designer data.
+    std::shared_ptr<JellySkins> _skins;
+    std::shared_ptr<SkinsSO> _skinsSO;
+    std::shared_ptr<DataSO> _dataSO;
+    rt::Ref<rt::GameObject> _badge;
+    FIELDS(_skins, _skinsSO, _dataSO, _badge)
 };
 
 // Shows the coins the player has, abbreviated ("1.2K"), kept up to date.

@@ -99,12 +99,14 @@ TEST_F(SkinShopTest, ASkinIsPaidForOnceAndOnlyWithEnoughCoins) {
     SkinShop shop(t, owned, progress);
     EXPECT_TRUE(shop.owns(0));  // free
     EXPECT_EQ(shop.worn()._id, 0);
+    EXPECT_TRUE(UISkinsButton::canBuySomething(t, owned, progress));  // skin 1, for 100
     EXPECT_EQ(shop.buy(2), SkinShop::Result::NotEnoughCoins);
     EXPECT_EQ(shop.shortfall(2), 50);
     EXPECT_EQ(progress.money, 150);
     EXPECT_FALSE(shop.wear(2));
     EXPECT_EQ(shop.buy(1), SkinShop::Result::Bought);
     EXPECT_EQ(progress.money, 50);
+    EXPECT_FALSE(UISkinsButton::canBuySomething(t, owned, progress));  // skin 2 costs 200
     EXPECT_EQ(owned._owned, std::vector<int>{1});
     EXPECT_EQ(shop.worn()._id, 1);
     EXPECT_EQ(shop.buy(1), SkinShop::Result::AlreadyOwned);
