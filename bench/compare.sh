@@ -37,30 +37,39 @@ mkdir -p "$out"
 exec 9> "$out/.lock"
 flock -n 9 || { echo "compare.sh: another comparison is running in $out" >&2; exit 2; }
 
+# Each side builds two levels below its source tree (an unpacked revision in
+# src-NAME/build/side, the work tree in build/compare-NAME-tree), so with ccache
+# the two sides' compile commands are the same wherever their sources are: a file
+# the revisions share is compiled once, in whichever side comes first.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=1
+
 # Builds one side and prints the benchmark's path.
 build_side() {
-  local rev=$1 flags=$2 name=$3 src
+  local rev=$1 flags=$2 name=$3 src dir
   if [ "$rev" = . ]; then
     src=$root
+    # The work tree builds in a folder of its own: one configured from an
+    # unpacked revision would refuse it, and its stale benchmark would run.
+    dir=$root/build/compare-$name-tree
   else
     src=$out/src-$name
+    dir=$src/build/side
     local commit
     commit=$(git -C "$root" rev-parse --verify "$rev^{commit}")
     if [ "$(cat "$src/.compare-rev" 2>/dev/null)" != "$commit" ]; then
-      rm -rf "$src"
+      # The build folder stays: what the revisions share is not built again.
       mkdir -p "$src"
+      find "$src" -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf {} +
       # -m: files dated now, not at the commit, or a revision older than the
       # last one built in this folder would leave its objects standing.
       git -C "$root" archive "$commit" | tar -x -m -C "$src"
       echo "$commit" > "$src/.compare-rev"
     fi
   fi
-  # The work tree builds in a folder of its own: one configured from an
-  # unpacked revision would refuse it, and its stale benchmark would run.
-  [ "$rev" = . ] && name=$name-tree
-  cmake -S "$src" -B "$out/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$flags" >/dev/null
-  cmake --build "$out/$name" -j "${JR_JOBS:-$(nproc)}" --target "$bench" >/dev/null
-  echo "$out/$name/bench/$bench"
+  # File by file (no unity batches): a batch names its sources by absolute path.
+  cmake -S "$src" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJR_UNITY=OFF -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+  cmake --build "$dir" -j "${JR_JOBS:-$(nproc)}" --target "$bench" >/dev/null
+  echo "$dir/bench/$bench"
 }
 # One renderer thread per pinned core: count the cores the list names.
 threads=0

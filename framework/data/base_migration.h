@@ -75,5 +75,5 @@ private:
 #define TOLVAR_MIGRATION_CAT2(a, b) a##b
 #define TOLVAR_MIGRATION_CAT(a, b) TOLVAR_MIGRATION_CAT2(a, b)
 #define TOLVAR_REGISTER_MIGRATION(T)                                                                  \
-    static const bool TOLVAR_MIGRATION_CAT(tolvarMigration_, __LINE__) =                               \
+    static const bool TOLVAR_MIGRATION_CAT(tolvarMigration_, __COUNTER__) =                            \
         (::TolvarLib::MigrationRegistry::instance().add<T>(#T), true);

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -137,6 +138,18 @@ ApplicationRun::ApplicationRun(const AppOptions& options, const GameHooks& hooks
         if (fatal_.empty()) fatal_ = error;
     });
 
+    // --audio-out mixes in game time into the file; otherwise headless runs need no mixing at all.
+    const AudioOutput audioOutput = !options_.audioOut.empty()                ? AudioOutput::waveFile(options_.audioOut)
+                                    : options_.headless || options_.noRender ? AudioOutput::null()
+                                                                             : AudioOutput::system();
+#ifndef __EMSCRIPTEN__
+    // An offline output opens on a thread of its own while the graphics start: the two share
+    // nothing and are most of the launch. The system output stays here (its fallback logs).
+    std::future<std::unique_ptr<AudioDevice>> offlineAudio;
+    if (audioOutput.kind != AudioOutputKind::System)
+        offlineAudio = std::async(std::launch::async, [audioOutput] { return std::make_unique<AudioDevice>(audioOutput); });
+#endif
+
     if (!options_.noRender) {
         BackendConfig config;
         config.width = options_.width;
@@ -158,10 +171,13 @@ ApplicationRun::ApplicationRun(const AppOptions& options, const GameHooks& hooks
         Input::setScreenSize(options_.width, options_.height);
         Graphics::setRenderingEnabled(false);
     }
-    // --audio-out mixes in game time into the file; otherwise headless runs need no mixing at all.
-    audio_ = std::make_unique<AudioDevice>(!options_.audioOut.empty()                ? AudioOutput::waveFile(options_.audioOut)
-                                           : options_.headless || options_.noRender ? AudioOutput::null()
-                                                                                    : AudioOutput::system());
+#ifndef __EMSCRIPTEN__
+    if (offlineAudio.valid()) {
+        audio_ = offlineAudio.get();
+        return;
+    }
+#endif
+    audio_ = std::make_unique<AudioDevice>(audioOutput);
 }
 
 bool ApplicationRun::frame() {
@@ -206,8 +222,9 @@ bool ApplicationRun::step() {
         if (quit && !options.screenshot.empty()) Graphics::saveScreenshot(options.screenshot);
         pacer_->applySettings(runtime);
         backend_->swapBuffers();
-        // The fixed step runs as fast as the machine goes; real time keeps the game's pace.
-        if (!options.fixedStep) pacer_->pace(runtime);
+        // The fixed step runs as fast as the machine goes; real time keeps the game's pace
+        // (a last frame has no next one to wait for).
+        if (!options.fixedStep && !quit) pacer_->pace(runtime);
     }
     return !quit;
 }

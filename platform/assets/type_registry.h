@@ -55,10 +55,10 @@ struct TypeRegistrar {
 #define RT_REGISTRAR_CAT2(a, b) a##b
 #define RT_REGISTRAR_CAT(a, b) RT_REGISTRAR_CAT2(a, b)
 #define RT_REGISTER_COMPONENT_AS(T, NAME)                                                          \
-    static ::rt::detail::TypeRegistrar RT_REGISTRAR_CAT(rtRegistrar_, __LINE__)(                   \
+    static ::rt::detail::TypeRegistrar RT_REGISTRAR_CAT(rtRegistrar_, __COUNTER__)(                \
         [] { ::rt::TypeRegistry::instance().registerComponent<T>(NAME); });
 #define RT_REGISTER_RECORD_AS(T, NAME)                                                             \
-    static ::rt::detail::TypeRegistrar RT_REGISTRAR_CAT(rtRegistrar_, __LINE__)(                   \
+    static ::rt::detail::TypeRegistrar RT_REGISTRAR_CAT(rtRegistrar_, __COUNTER__)(                \
         [] { ::rt::TypeRegistry::instance().registerRecord<T>(NAME); });
 #define RT_REGISTER_COMPONENT(T) RT_REGISTER_COMPONENT_AS(T, #T)
 #define RT_REGISTER_RECORD(T) RT_REGISTER_RECORD_AS(T, #T)

@@ -108,7 +108,7 @@ struct FieldCodec<UiCall> {
 } // namespace rt
 
 #define RT_UI_METHOD(T, METHOD)                                                                    \
-    static ::rt::detail::UiMethodRegistrar RT_UI_CAT(rtUiMethod_, __LINE__)(                        \
+    static ::rt::detail::UiMethodRegistrar RT_UI_CAT(rtUiMethod_, __COUNTER__)(                     \
         [] { ::rt::UiMethods::add<T>(#METHOD, #T, &T::METHOD); });
 #define RT_UI_CAT2(a, b) a##b
 #define RT_UI_CAT(a, b) RT_UI_CAT2(a, b)
