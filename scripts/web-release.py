@@ -10,8 +10,8 @@ under "jelly-race-1.2.3". The fonts of scripts other than Latin go into its font
 folder: the page fetches one when a language reading in it is first shown. The page,
 manifest, worker and icons stay at the top. Every file is written beside a .gz and a
 .br copy for servers that send those, and the sizes a player downloads are printed per
-file: the first visit, and each script's fonts, which a first visit on a phone set to
-that language adds.
+file: the first visit, and each script's fonts, one of which a first visit on a phone
+set to a language reading in it adds.
 """
 import argparse
 import gzip
@@ -120,10 +120,6 @@ def font_files(out, folder):
     return [f"{folder}/fonts/{n}" for n in sorted(os.listdir(fonts)) if not n.endswith((".gz", ".br"))]
 
 
-def script_of(font):
-    """The fonts a language fetches: both weights of one script ("NotoSansCJK-Bold-0.otf": CJK-0)."""
-    name = os.path.basename(font).rsplit(".", 1)[0]
-    return re.sub(r"-(Regular|Bold)", "", name.replace("NotoSans", ""))
 
 
 def print_sizes(out):
@@ -147,15 +143,17 @@ def print_sizes(out):
         totals = [t + n for t, n in zip(totals, sizes)]
         row(name, sizes)
     row("first visit (all of the above)", totals)
-    scripts = {}
+    # A first visit in a language fetches its script's font in the weight its texts are set
+    # in (every label is bold): the largest font stands for the worst phone language.
+    largest = None
     for name in font_files(out, folders[0]):
         sizes = sent(name)
         row(name, sizes)
-        scripts[script_of(name)] = [t + n for t, n in zip(scripts.get(script_of(name), [0, 0, 0]), sizes)]
-    if scripts:
-        largest = max(scripts, key=lambda s: scripts[s][1])
-        row(f"first visit with the {largest} fonts", [t + n for t, n in zip(totals, scripts[largest])])
-        totals = [t + n for t, n in zip(totals, scripts[largest])]
+        if not largest or sizes[1] > largest[1][1]:
+            largest = (name, sizes)
+    if largest:
+        totals = [t + n for t, n in zip(totals, largest[1])]
+        row(f"first visit with {os.path.basename(largest[0])}", totals)
     if totals[1] > BUDGET:
         print(f"web-release: warning: the download is {totals[1]} bytes gzip-compressed, over the budget of {BUDGET}",
               file=sys.stderr)
