@@ -4,12 +4,30 @@
 # screens draw. Each fallback keeps only its own script's letters beside the
 # blanks, digits and punctuation, which DejaVu Sans draws for every other
 # script. Usage: subset_fonts.sh OUT_DIR TABLE.csv...
-# Face N of a collection (the CJK .ttc) is written as NAME-N.otf.
+# Face N of a collection (the CJK .ttc) is written as NAME-N.otf; each face keeps
+# only the ideographs of the tables it draws (see cjk_tables).
 set -euo pipefail
 out=$1; shift
+tables=("$@")
 mkdir -p "$out"
+texts() {  # OUTPUT TABLE...
+  local file=$1; shift
+  { cat "$@"; printf '\n'; for c in $(seq 32 126); do printf "\\$(printf %03o "$c")"; done; printf '◀▶…–—‘’“”«»'; } > "$file"
+}
 text="$out/.texts"
-{ cat "$@"; printf '\n'; for c in $(seq 32 126); do printf "\\$(printf %03o "$c")"; done; printf '◀▶…–—‘’“”«»'; } > "$text"
+texts "$text" "${tables[@]}"
+# The tables a face of the CJK collection draws: 0 Japanese, 1 Korean, 3 Traditional
+# Chinese, and 2 (Simplified Chinese) every other one, as the text shaper picks them.
+cjk_tables() {  # FACE
+  local t
+  for t in "${tables[@]}"; do
+    case "$(basename "$t" .csv):$1" in
+      ja:0|ko:1|zh-Hant:3) echo "$t" ;;
+      ja:*|ko:*|zh-Hant:*) ;;
+      *:2) echo "$t" ;;
+    esac
+  done
+}
 find_font() {
   for d in /usr/share/fonts/truetype/dejavu /usr/share/fonts/truetype/noto /usr/share/fonts/opentype/noto; do
     [ -f "$d/$1" ] && { echo "$d/$1"; return; }
@@ -29,10 +47,12 @@ codes() {
   ' "$@" < "$text"
 }
 common="20-40 5B-60 7B-7E A0-BF 2000-206F 25CC"
+# hb-subset's default layout features are the ones shaping applies by default, all
+# the game's shaper asks for; the others (width and vertical forms) would only add glyphs.
 subset() {  # FILE FACE OUTPUT RANGES...
   local file=$1 face=$2 name=$3; shift 3
   hb-subset --font-file="$(find_font "$file")" --face-index="$face" --unicodes="$(codes "$@")" \
-    --layout-features='*' --no-hinting --desubroutinize --output-file="$out/$name"
+    --no-hinting --desubroutinize --output-file="$out/$name"
 }
 for w in "" "-Bold"; do subset "DejaVuSans$w.ttf" 0 "DejaVuSans$w.ttf" 0-10FFFF; done
 for w in Regular Bold; do
@@ -41,8 +61,12 @@ for w in Regular Bold; do
   subset "NotoSansDevanagari-$w.ttf" 0 "NotoSansDevanagari-$w.ttf" $common 900-97F A8E0-A8FF 1CD0-1CFF
   subset "NotoSansThai-$w.ttf" 0 "NotoSansThai-$w.ttf" $common E00-E7F
   for face in 0 1 2 3; do
+    mapfile -t face_tables < <(cjk_tables "$face")
+    text="$out/.texts-$face"
+    [ -f "$text" ] || texts "$text" "${face_tables[@]}"
     subset "NotoSansCJK-$w.ttc" "$face" "NotoSansCJK-$w-$face.otf" $common 1100-11FF 2E80-33FF 3400-4DBF 4E00-9FFF \
       AC00-D7AF F900-FAFF FE30-FE4F FF00-FFEF
   done
+  text="$out/.texts"
 done
-rm "$text"
+rm "$out"/.texts*

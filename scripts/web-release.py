@@ -6,9 +6,12 @@
 
 The game's files (page script, options, loader, wasm, data package) go into a folder
 named after the version, "v1.2.3/", which the page names and the service worker caches
-under "jelly-race-1.2.3". The page, manifest, worker and icons stay at the top. Every
-file is written beside a .gz and a .br copy for servers that send those, and the sizes
-a player downloads are printed per file.
+under "jelly-race-1.2.3". The fonts of scripts other than Latin go into its fonts/
+folder: the page fetches one when a language reading in it is first shown. The page,
+manifest, worker and icons stay at the top. Every file is written beside a .gz and a
+.br copy for servers that send those, and the sizes a player downloads are printed per
+file: the first visit, and each script's fonts, one of which a first visit on a phone
+set to a language reading in it adds.
 """
 import argparse
 import gzip
@@ -79,6 +82,10 @@ def main():
     os.makedirs(os.path.join(args.out, "licences"))
     for name in GAME_FILES:
         shutil.copyfile(os.path.join(args.site, name), os.path.join(args.out, folder, name))
+    fonts = os.path.join(args.site, "fonts")
+    os.makedirs(os.path.join(args.out, folder, "fonts"))
+    for name in sorted(os.listdir(fonts)) if os.path.isdir(fonts) else []:
+        shutil.copyfile(os.path.join(fonts, name), os.path.join(args.out, folder, "fonts", name))
     for name in TOP_FILES:
         shutil.copyfile(os.path.join(args.site, name), os.path.join(args.out, name))
     for name, path in licences.items():
@@ -97,7 +104,7 @@ def main():
     with open(worker, "w", encoding="utf-8") as f:
         f.write(text)
 
-    for name in download_files(folder):
+    for name in download_files(folder) + font_files(args.out, folder):
         compress(os.path.join(args.out, name), args.brotli, args.brotli_quality)
     for name in sorted(licences):
         compress(os.path.join(args.out, "licences", name), args.brotli, args.brotli_quality)
@@ -108,24 +115,49 @@ def download_files(folder):
     return TOP_FILES + [f"{folder}/{n}" for n in GAME_FILES]
 
 
+def font_files(out, folder):
+    fonts = os.path.join(out, folder, "fonts")
+    return [f"{folder}/fonts/{n}" for n in sorted(os.listdir(fonts)) if not n.endswith((".gz", ".br"))]
+
+
+
+
 def print_sizes(out):
     """The table of what a first visit downloads, plain and as sent compressed."""
     folders = [d for d in os.listdir(out) if d.startswith("v") and os.path.isdir(os.path.join(out, d))]
     if len(folders) != 1:
         sys.exit(f"web-release: {out}: not a release folder (one v<version>/ folder expected)")
-    print(f"{'file':<34} {'bytes':>9} {'gzip':>9} {'brotli':>9}")
-    totals = [0, 0, 0]
-    for name in download_files(folders[0]):
+    def sent(name):
         path = os.path.join(out, name)
         plain = os.path.getsize(path)
         # As sent: a server sends the plain file where its compressed copy is larger.
-        sizes = [plain] + [min(plain, os.path.getsize(path + suffix)) for suffix in (".gz", ".br")]
+        return [plain] + [min(plain, os.path.getsize(path + suffix)) for suffix in (".gz", ".br")]
+
+    def row(name, sizes):
+        print(f"{name:<42} {sizes[0]:>9} {sizes[1]:>9} {sizes[2]:>9}")
+
+    print(f"{'file':<42} {'bytes':>9} {'gzip':>9} {'brotli':>9}")
+    totals = [0, 0, 0]
+    for name in download_files(folders[0]):
+        sizes = sent(name)
         totals = [t + n for t, n in zip(totals, sizes)]
-        print(f"{name:<34} {sizes[0]:>9} {sizes[1]:>9} {sizes[2]:>9}")
-    print(f"{'download (all of the above)':<34} {totals[0]:>9} {totals[1]:>9} {totals[2]:>9}")
+        row(name, sizes)
+    row("first visit (all of the above)", totals)
+    # A first visit in a language fetches its script's font in the weight its texts are set
+    # in (every label is bold): the largest font stands for the worst phone language.
+    largest = None
+    for name in font_files(out, folders[0]):
+        sizes = sent(name)
+        row(name, sizes)
+        if not largest or sizes[1] > largest[1][1]:
+            largest = (name, sizes)
+    if largest:
+        totals = [t + n for t, n in zip(totals, largest[1])]
+        row(f"first visit with {os.path.basename(largest[0])}", totals)
     if totals[1] > BUDGET:
         print(f"web-release: warning: the download is {totals[1]} bytes gzip-compressed, over the budget of {BUDGET}",
               file=sys.stderr)
+    return totals
 
 if __name__ == "__main__":
     main()

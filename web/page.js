@@ -30,6 +30,12 @@
     navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language]);
   options.warnings.forEach(function (w) { console.warn(w); });
 
+  var fontsPending = 0, fontWaiters = [];
+  function whenFontsCome(f) {
+    if (fontsPending === 0) f();
+    else fontWaiters.push(f);
+  }
+
   window.Module = {
     arguments: options.args,
     locateFile: function (file) { return gameFolder + file; },
@@ -42,9 +48,33 @@
       var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);
       if (m) fill.style.width = Math.round(100 * Number(m[1]) / Number(m[2])) + '%';
     },
+    // The loading screen stays until the fonts the first screen asked for have come.
     onFirstFrame: function () {
-      window.jellyRaceFirstFrameMs = performance.now();
-      overlay.classList.add('hidden');
+      whenFontsCome(function () {
+        window.jellyRaceFirstFrameMs = performance.now();
+        overlay.classList.add('hidden');
+        keepOfflineCopy();
+      });
+    },
+    // The font of a script other than Latin, fetched when a language reading in it is
+    // first shown; the service worker keeps it for the next visits.
+    jrFetchFont: function (file) {
+      fontsPending++;
+      fetch(gameFolder + 'fonts/' + encodeURIComponent(file)).then(function (r) {
+        if (!r.ok) throw new Error('status ' + r.status);
+        return r.arrayBuffer();
+      }).then(function (bytes) {
+        Module.FS.writeFile('/fonts/' + file, new Uint8Array(bytes));
+        fontsFetched.push(new URL(gameFolder + 'fonts/' + encodeURIComponent(file), location.href).href);
+        if (window.jellyRaceFirstFrameMs !== undefined) keepFonts();
+        return 1;
+      }, function (e) {
+        console.warn('jelly-race: the font ' + file + ' could not be fetched (' + e.message + ')');
+        return 0;
+      }).then(function (ok) {
+        Module.ccall('jr_font_arrived', null, ['string', 'number'], [file, ok]);
+        if (--fontsPending === 0) fontWaiters.splice(0).forEach(function (f) { f(); });
+      });
     },
     onStorageMissing: function () {
       note('The browser refused its storage: your progress will not be saved.');
@@ -72,8 +102,19 @@
     if (String(e.message).indexOf('WebAssembly') >= 0) fail('The game could not start: ' + e.message);
   });
 
-  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-    navigator.serviceWorker.register('sw.js').catch(function (e) { console.warn('jelly-race: no offline copy: ' + e); });
+  // After the game has loaded: the worker then copies the game's files from the browser's
+  // cache instead of downloading them a second time.
+  function keepOfflineCopy() {
+    if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+      navigator.serviceWorker.register('sw.js').catch(function (e) { console.warn('jelly-race: no offline copy: ' + e); });
+      keepFonts();
+    }
+  }
+  // The fonts fetched so far go into the offline copy too (some came before the worker).
+  var fontsFetched = [];
+  function keepFonts() {
+    if (!('serviceWorker' in navigator) || !fontsFetched.length) return;
+    navigator.serviceWorker.ready.then(function (r) { if (r.active) r.active.postMessage({ keep: fontsFetched }); });
   }
   // A release keeps the game's files in a folder named after its version, beside this
   // script; the page is the only file that says which release to play.

@@ -1,5 +1,6 @@
 #include "platform/ui/text_shaper.h"
 #include "platform/log/log.h"
+#include "platform/ui/font_fetch.h"
 #include "platform/render/graphics.h"
 #include "platform/runtime/runtime.h"
 #include <algorithm>
@@ -33,16 +34,21 @@ bool ignorable(char32_t c) {
 struct FaceFile {
     const char* regular;
     const char* bold;
+    const char* languages;  // that read in its script
 };
 
 // Behind DejaVu Sans, the scripts it lacks; the CJK collection last.
 constexpr FaceFile kFallbacks[] = {
-    {"NotoSansArabic-Regular.ttf", "NotoSansArabic-Bold.ttf"},
-    {"NotoSansHebrew-Regular.ttf", "NotoSansHebrew-Bold.ttf"},
-    {"NotoSansDevanagari-Regular.ttf", "NotoSansDevanagari-Bold.ttf"},
-    {"NotoSansThai-Regular.ttf", "NotoSansThai-Bold.ttf"},
+    {"NotoSansArabic-Regular.ttf", "NotoSansArabic-Bold.ttf", " ar fa ur "},
+    {"NotoSansHebrew-Regular.ttf", "NotoSansHebrew-Bold.ttf", " he iw yi "},
+    {"NotoSansDevanagari-Regular.ttf", "NotoSansDevanagari-Bold.ttf", " hi mr ne "},
+    {"NotoSansThai-Regular.ttf", "NotoSansThai-Bold.ttf", " th "},
 };
-constexpr FaceFile kCjk = {"NotoSansCJK-Regular.ttc", "NotoSansCJK-Bold.ttc"};
+constexpr FaceFile kCjk = {"NotoSansCJK-Regular.ttc", "NotoSansCJK-Bold.ttc", " ja ko zh "};
+
+bool readsIn(const FaceFile& f, const std::string& lang) {
+    return std::string(f.languages).find(" " + lang.substr(0, lang.find('-')) + " ") != std::string::npos;
+}
 
 // The collection's faces: 0 Japanese, 1 Korean, 2 Simplified Chinese, 3 Traditional Chinese.
 int cjkFace(const std::string& lang) {
@@ -94,18 +100,26 @@ Font* TextShaper::load(const std::string& file, int face) {
 std::vector<Font*> TextShaper::chain() {
     std::vector<Font*> out{&primary()};
     for (const FaceFile& f : kFallbacks)
-        if (Font* font = load(bold_ ? f.bold : f.regular, 0)) out.push_back(font);
+        if (FontFetch::present(bold_ ? f.bold : f.regular, readsIn(f, language())))
+            if (Font* font = load(bold_ ? f.bold : f.regular, 0)) out.push_back(font);
     // The shipped subset keeps each face of the collection in a file of its own.
     const int face = cjkFace(language());
     const std::string file = bold_ ? kCjk.bold : kCjk.regular;
     const std::string single = file.substr(0, file.rfind('.')) + "-" + std::to_string(face) + ".otf";
+    if (!FontFetch::present(single, readsIn(kCjk, language()))) return out;
     std::error_code ec;
     Font* cjk = std::filesystem::exists(Font::fontPath(single), ec) ? load(single, 0) : load(file, face);
     if (cjk) out.push_back(cjk);
     return out;
 }
 
+void TextShaper::fontsChanged() {
+    for (bool bold : {false, true}) shared(bold).cache_.clear();
+}
+
 void TextShaper::noteMissing(char32_t cp) {
+    // A font on its way draws it soon.
+    if (FontFetch::pending()) return;
     if (!shapingRun().notedMissing.insert({language(), cp}).second) return;
     char hex[16];
     std::snprintf(hex, sizeof hex, "U+%04X", unsigned(cp));

@@ -44,6 +44,8 @@ public:
     std::vector<Font*> chain();
     // One line (no line feeds) in a paragraph of the given direction.
     const ShapedLine& shape(const std::u32string& line, bool rightToLeft);
+    // A font came after lines were shaped without it (the browser fetched it): shape again.
+    static void fontsChanged();
 
 private:
     explicit TextShaper(bool bold) : bold_(bold) {}

@@ -176,9 +176,12 @@ TEST_F(JellyShapesTest, DamagedMeshFilesNameTheFile) {
         std::string name, content, message;
     } cases[] = {{"short.mesh", bytes.substr(0, bytes.size() - 5), "truncated"},
                  {"text.mesh", "{\"not\": \"a mesh\"}", "bad header"},
-                 {"index.mesh", bytes.substr(0, bytes.size() - 4) + std::string("\x63\0\0\0", 4), "triangle index 99"},
+                 // The last two indices are differences from the one before: 99 more is past the 24 vertices.
+                 {"index.mesh", bytes.substr(0, bytes.size() - 4) + std::string("\x63\0\0\0", 4), "past 24 vertices"},
                  // Header only, no vertices: a null buffer once reached memcpy and the game crashed.
-                 {"empty.mesh", std::string("JRMESH\0\1", 8) + std::string(12, '\0'), "empty mesh"}};
+                 {"empty.mesh", std::string("JRMESH\0\1", 8) + std::string(12, '\0'), "empty mesh"},
+                 {"newer.mesh", std::string("JRMESH\0\3", 8) + std::string(12, '\0'), "version 3"},
+                 {"streams.mesh", bytes.substr(0, 16) + std::string("\x10\0\0\0", 4) + bytes.substr(20), "unknown mesh streams 16"}};
     for (const Case& c : cases) {
         std::ofstream(dir + "/" + c.name, std::ios::binary) << c.content;
         try {
@@ -191,6 +194,44 @@ TEST_F(JellyShapesTest, DamagedMeshFilesNameTheFile) {
     }
     EXPECT_THROW(jelly::readMeshFile(dir + "/missing.mesh"), rt::DocumentError);
     fs::remove_all(dir);
+}
+
+// The old layout: plain floats and 32-bit indices, every normal stored.
+std::string version1Bytes(const rt::Mesh& m) {
+    std::string out("JRMESH\0\1", 8);
+    auto put = [&](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
+    const uint32_t counts[3] = {uint32_t(m.vertexCount()), uint32_t(m.triangles().size()),
+                                (m.normals().empty() ? 0u : 1u) | (m.uv().empty() ? 0u : 2u) | (m.colors().empty() ? 0u : 4u)};
+    put(counts, sizeof counts);
+    put(m.vertices().data(), m.vertices().size() * sizeof(Vector3));
+    put(m.normals().data(), m.normals().size() * sizeof(Vector3));
+    put(m.uv().data(), m.uv().size() * sizeof(Vector2));
+    put(m.colors().data(), m.colors().size() * sizeof(rt::Color));
+    put(m.triangles().data(), m.triangles().size() * 4);
+    return out;
+}
+
+TEST_F(JellyShapesTest, MeshFilesKeepEveryValueAndLeaveOutComputableNormals) {
+    // A jelly shape, whose normals are the computed ones, and a plane with normals of its own.
+    auto star = jelly::buildShapeMesh(*jelly::buildIcosphere(2), JellyState::STAR);
+    auto plane = rt::Mesh::createPlane(2, 1, 3);
+    std::vector<Vector3> tilted(size_t(plane->vertexCount()), Vector3(0.1f, 0.9f, 0.3f));
+    plane->setNormals(tilted);
+    plane->setColors(std::vector<rt::Color>(size_t(plane->vertexCount()), rt::Color(0.2f, 0.4f, 0.6f, 0.8f)));
+    for (const auto& m : {star, plane}) {
+        SCOPED_TRACE(m->name);
+        const std::string now = jelly::meshFileBytes(*m);
+        for (const std::string& bytes : {now, version1Bytes(*m)}) {
+            auto back = jelly::readMeshData(bytes, "shape.mesh", "shape");
+            EXPECT_EQ(back->vertices(), m->vertices());
+            EXPECT_EQ(back->normals(), m->normals());
+            EXPECT_EQ(back->uv(), m->uv());
+            EXPECT_EQ(back->colors(), m->colors());
+            EXPECT_EQ(back->triangles(), m->triangles());
+        }
+        const size_t floats = 3 + (m->uv().empty() ? 0 : 2) + (m->colors().empty() ? 0 : 4) + (m == star ? 0 : 3);
+        EXPECT_EQ(now.size(), 20 + size_t(m->vertexCount()) * floats * 4 + m->triangles().size() * 2);
+    }
 }
 
 } // namespace

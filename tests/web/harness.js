@@ -32,13 +32,15 @@ async function waitForServer(port, deadline) {
 }
 
 // Starts the server and the browser; close() stops both. With `release`, that folder is
-// served as a static host would, precompressed files and all (scripts/web-serve.py).
-async function start({ release } = {}) {
+// served as a static host would, precompressed files and all (scripts/web-serve.py, which
+// takes `serveArgs`).
+async function start({ release, serveArgs = [] } = {}) {
   if (!release && !fs.existsSync(path.join(site, 'jelly-race.wasm')))
     throw new Error(`no browser build in ${site}: run scripts/web.sh --build-only`);
   const port = await freePort();
   const server = release
-    ? spawn('python3', [path.join(root, 'scripts', 'web-serve.py'), release, '--port', String(port)], { stdio: 'ignore' })
+    ? spawn('python3', [path.join(root, 'scripts', 'web-serve.py'), release, '--port', String(port), ...serveArgs],
+      { stdio: 'ignore' })
     : spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', site],
       { stdio: 'ignore' });
   await waitForServer(port, Date.now() + 10000);

@@ -1,6 +1,7 @@
 // The release site as a static host serves it (precompressed): Chromium finds it
-// installable, and a player who has the release gets the next one at the next visit,
-// with the old release's cache gone and nothing of it left in the new one.
+// installable, a player who has the release gets the next one at the next visit,
+// with the old release's cache gone and nothing of it left in the new one, and a
+// first visit stays within the download budget.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -81,4 +82,45 @@ test('the release is installable, served compressed, and the next release replac
   const left = (await cached(page))[`jelly-race-${next}`].filter((p) => p.includes(`/v${first}/`));
   assert.deepEqual(left, [], 'nothing of the old release is kept');
   await page.close();
+});
+
+// What a first visit downloads, gzip-compressed, whatever the phone's language.
+const BUDGET = 2 * 1000 * 1000;
+
+test('a first visit downloads at most 2 MB gzip-compressed, its language\'s font included', async () => {
+  const log = path.join(tmp, 'sent.log');
+  const gz = await h.start({ release: released, serveArgs: ['--encodings', 'gzip', '--log', log] });
+  try {
+    // English needs no font beyond the packaged one; Japanese fetches its own, the largest.
+    for (const [lang, font] of [['en', null], ['ja', /\/fonts\/NotoSansCJK-Bold-0\.otf$/]]) {
+      fs.writeFileSync(log, '');
+      const context = await gz.browser.createBrowserContext();
+      const page = await h.phonePage(gz, context);
+      await page.goto(gz.url(`?lang=${lang}`));
+      await h.waitForFirstFrame(page);
+      // The visit is over once the offline copy is whole, the font in it.
+      await page.waitForFunction(async (want) => {
+        const names = await caches.keys();
+        if (names.length !== 1) return false;
+        const kept = (await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname);
+        return kept.some((p) => p.endsWith('/jelly-race.data')) && (!want || kept.some((p) => new RegExp(want).test(p)));
+      }, { timeout: 60000, polling: 250 }, font && font.source);
+      await context.close();
+      const sent = fs.readFileSync(log, 'utf8').trim().split('\n').map((l) => l.split(' '))
+        .map(([file, encoding, bytes]) => ({ file, encoding, bytes: Number(bytes) }));
+      const total = sent.reduce((t, s) => t + s.bytes, 0);
+      console.log(`first visit in '${lang}':\n` + sent.map((s) => `  ${s.file.padEnd(40)} ${s.encoding.padEnd(8)} ${s.bytes}`)
+        .join('\n') + `\n  total ${total} bytes`);
+      assert.ok(total <= BUDGET, `the first visit in '${lang}' downloads ${total} bytes, over ${BUDGET}`);
+      for (const big of ['jelly-race.wasm', 'jelly-race.data'])
+        assert.equal(sent.filter((s) => s.file.endsWith(`/${big}`)).length, 1, `${big} is downloaded once`);
+      assert.ok(sent.filter((s) => /\/fonts\//.test(s.file)).every((s) => font && font.test(s.file)),
+        `only the language's own font is fetched: ${sent.map((s) => s.file).join(', ')}`);
+      if (font) assert.ok(sent.some((s) => font.test(s.file)), `the '${lang}' font is fetched`);
+      assert.deepEqual(page.messages.filter((m) => /No font draws|Fallback font left out|could not be fetched/.test(m)), [],
+        'every letter is drawn');
+    }
+  } finally {
+    await gz.close();
+  }
 });
