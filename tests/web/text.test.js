@@ -44,11 +44,18 @@ function hbShape(fontFile, [text, , rtl, script], language) {
     .toString().split('\n')[0]);
 }
 
-test('the browser shapes every script as hb-shape does, in the fonts the page carries', async () => {
+test('the browser shapes every script as hb-shape does, in the fonts the page fetches', async () => {
   const page = await h.phonePage(env);
   await page.setViewport({ ...h.phone, deviceScaleFactor: 1 });
   await page.goto(env.url());
   await h.waitForFirstFrame(page);
+  // The English page fetches another script's font only when its language is shown:
+  // fetch them all first, as a player of each language would get them.
+  const fonts = [...new Set(cases.flatMap(([, , runs]) => runs.map((run) => run[1])))];
+  await page.evaluate((files) => files.forEach((f) => {
+    if (!Module.FS.analyzePath(`/fonts/${f}`).exists) Module.jrFetchFont(f);
+  }), fonts);
+  await page.waitForFunction((files) => files.every((f) => Module.FS.analyzePath(`/fonts/${f}`).exists), {}, fonts);
   for (const [language, line, runs] of cases) {
     const shaped = JSON.parse(await page.evaluate((l, lang) => Module.ccall('jr_shaped_line', 'string',
       ['string', 'string', 'number'], [l, lang, 1]), line, language));
