@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
                                                 autoplay.botAim == "markers" ? AutoplayBot::Aim::Markers
                                                 : autoplay.botAim == "idle"  ? AutoplayBot::Aim::Idle
                                                                              : AutoplayBot::Aim::Strokes);
+        if (bot) bot->setSkinToTap(autoplay.buySkin);
 #if JR_DEV_OVERLAY
         // The desktop's tuning overlay (F1); headless runs have no keyboard to open it.
         if (auto* sdl = dynamic_cast<rt::SdlBackend*>(rt::currentBackend()); sdl && !sdl->headless()) {
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
         if (bot) bot->writeSummary(summary);
         AutoplayBot::writeSavedLevel(summary);
         AutoplayBot::writePlayerState(summary);
+        AutoplayBot::writeSkins(summary);
         summary["sounds"] = TolvarLib::AudioRunState::get().plays;
         summary["haptics"] = TolvarLib::HapticRunState::get().sent;
         // The keys are the English texts, so without a table the game reads in English.

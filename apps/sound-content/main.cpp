@@ -3,7 +3,7 @@
 //   sound-content [--out ASSET_DIR]
 //
 // Under ASSET_DIR (default: the repository's assets/) it replaces
-//   sounds/*.ogg, sounds/*.wav   effects (gate pass and crash, shape tick, start, win, lose, button)
+//   sounds/*.ogg, sounds/*.wav   effects (gate pass and crash, shape tick, start, win stinger, lose, button, skin bought or refused)
 //   Audio/*.ogg                  the menu and race music loops
 // Effects are mono; tiny ones are WAV, the rest Ogg Vorbis through libvorbisenc.
 #include "sounds.h"

@@ -120,17 +120,6 @@ void bell(Buffer& b, double at, int midi, float gain, double t60) {
     }
 }
 
-// Win: a rising major arpeggio of chimes.
-Buffer chime() {
-    Buffer b = silence(1.6);
-    const int notes[] = {72, 76, 79, 84};
-    for (int k = 0; k < 4; ++k) bell(b, 0.11 * k, notes[k], k == 3 ? 1.0f : 0.7f, 1.2);
-    b.samples.resize(static_cast<size_t>(1.6 * kRate));
-    normalize(b, 0.8f);
-    fadeEdges(b, 0.01);
-    return b;
-}
-
 // Lose: a wobbly tone sliding down.
 Buffer wobble() {
     Buffer b = silence(1.1);
@@ -158,6 +147,99 @@ Buffer click() {
     }
     normalize(b, 0.6f);
     fadeEdges(b, 0.001);
+    return b;
+}
+
+// A coin paid: two quick bright bells, the second higher ("ka-ching"), over a metallic shimmer.
+Buffer coinBuy() {
+    Buffer b = silence(0.7);
+    bell(b, 0.0, 88, 0.6f, 0.35);
+    bell(b, 0.075, 95, 0.9f, 0.55);
+    Noise n(41);
+    LowPass lp;
+    for (size_t i = 0; i < static_cast<size_t>(0.25 * kRate); ++i) {
+        float v = n.next();
+        b.samples[i] += 0.12f * (v - lp.step(v, 7000)) * decay(t(i), 0.2);
+    }
+    b.samples.resize(static_cast<size_t>(0.7 * kRate));
+    normalize(b, 0.7f);
+    fadeEdges(b, 0.005);
+    return b;
+}
+
+// A purchase refused: two short low bloops, the second lower.
+Buffer refuse() {
+    Buffer b = silence(0.42);
+    LowPass lp;
+    for (int k = 0; k < 2; ++k) {
+        const size_t start = static_cast<size_t>(k * 0.16 * kRate);
+        double phase = 0;
+        for (size_t i = 0; i < static_cast<size_t>(0.15 * kRate) && start + i < b.frames(); ++i) {
+            double s = t(i);
+            phase += noteHz(k == 0 ? 52 : 48) / kRate;
+            b.samples[start + i] += (0.7f * softSquare(phase) + 0.5f * sine(phase)) * envelope(s, 0.006, 0.3) *
+                                    (s > 0.12 ? decay(s - 0.12, 0.03) : 1.0f);
+        }
+    }
+    for (float& v : b.samples) v = lp.step(v, 1400);
+    normalize(b, 0.6f);
+    fadeEdges(b, 0.004);
+    return b;
+}
+
+// The win's stinger: a drum pickup into a bright major chord with a cymbal, the
+// melody leaping up an octave, in the race music's key (it resolves its G to C).
+Buffer winStinger() {
+    const double beat = 60.0 / 132;
+    Buffer b = silence(2.2);
+    Noise n(97);
+    auto tone = [&](double at, double seconds, int midi, float gain, double t60) {
+        const size_t start = static_cast<size_t>(at * kRate);
+        double phase = 0, vib = 0;
+        LowPass lp;
+        for (size_t i = 0; start + i < b.frames() && i < static_cast<size_t>((seconds + 0.3) * kRate); ++i) {
+            double s = t(i);
+            vib += 5.5 / kRate;
+            phase += noteHz(midi) * (1.0 + 0.004 * std::sin(2 * M_PI * vib) * std::min(1.0, s / 0.3)) / kRate;
+            float release = s > seconds ? decay(s - seconds, 0.25) : 1.0f;
+            // A brassy tone: a rounded square whose filter opens as it is blown.
+            float v = lp.step(softSquare(phase) + 0.4f * triangle(2 * phase), 900 + 3200 * std::min(1.0, s / 0.06));
+            b.samples[start + i] += gain * v * envelope(s, 0.012, t60) * release;
+        }
+    };
+    auto drum = [&](double at, float gain) {
+        const size_t start = static_cast<size_t>(at * kRate);
+        double phase = 0;
+        LowPass lp;
+        for (size_t i = 0; i < static_cast<size_t>(0.3 * kRate); ++i) {
+            double s = t(i);
+            phase += (60.0 + 140.0 * std::exp(-s / 0.025)) / kRate;
+            b.samples[start + i] += gain * (sine(phase) * envelope(s, 0.002, 0.25) + 0.35f * lp.step(n.next(), 2500) * decay(s, 0.05));
+        }
+    };
+    // Pickup: G, B, D in sixteenths with snare-like taps.
+    const int pickup[3] = {67, 71, 74};
+    for (int k = 0; k < 3; ++k) {
+        tone(k * beat / 4, beat / 4 * 0.8, pickup[k], 0.28f, 0.6);
+        drum(k * beat / 4, 0.35f);
+    }
+    // Downbeat: C major, the top note leaping to the octave.
+    const double hit = 3 * beat / 4;
+    drum(hit, 0.9f);
+    const int chord[4] = {48, 60, 64, 67};
+    for (int m : chord) tone(hit, 1.1, m, m == 48 ? 0.3f : 0.2f, 2.5);
+    tone(hit, beat / 2, 72, 0.3f, 2.0);
+    tone(hit + beat / 2, 1.0, 84, 0.3f, 2.0);
+    bell(b, hit + beat / 2, 96, 0.15f, 1.2);
+    // Crash cymbal on the downbeat.
+    LowPass hp;
+    const size_t at = static_cast<size_t>(hit * kRate);
+    for (size_t i = 0; at + i < b.frames(); ++i) {
+        float v = n.next();
+        b.samples[at + i] += 0.22f * (v - hp.step(v, 5000)) * envelope(t(i), 0.002, 1.4);
+    }
+    normalize(b, 0.85f);
+    fadeEdges(b, 0.03);
     return b;
 }
 
@@ -255,9 +337,11 @@ std::vector<SoundSpec> allSounds() {
         {"sounds/gate_crash.ogg", "thud and squelch: a gate crashed", splat},
         {"sounds/shape_tick.wav", "soft tick: the shape changed", tick},
         {"sounds/start_whoosh.ogg", "whoosh: the race starts", whoosh},
-        {"sounds/win_chime.ogg", "chime: level won", chime},
         {"sounds/lose_wobble.ogg", "falling wobble: level lost", wobble},
         {"sounds/button_click.wav", "click: a button tapped", click},
+        {"sounds/skin_buy.ogg", "ka-ching: a skin bought", coinBuy},
+        {"sounds/skin_refuse.ogg", "two low bloops: not enough coins", refuse},
+        {"sounds/win_stinger.ogg", "fanfare stinger: level won", winStinger},
         {"Audio/menu_loop.ogg", "music: menu loop, 96 bpm, 16 beats", menuLoop},
         {"Audio/race_loop.ogg", "music: race loop, 132 bpm, 16 beats", raceLoop},
     };

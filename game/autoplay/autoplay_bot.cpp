@@ -10,12 +10,15 @@
 #include "game/race/level_manager.h"
 #include "game/race/obstacle.h"
 #include "game/race/player.h"
+#include "game/shop/jelly_skins.h"
+#include "game/ui/ui_skins.h"
 #include "game/ui/ui_slider.h"
 #include "platform/input/input.h"
 #include "platform/input/scripted_input.h"
 #include "platform/math/random.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/game_object.h"
+#include "platform/render/renderer.h"
 #include "platform/ui/rect_transform.h"
 #include <cmath>
 
@@ -84,7 +87,8 @@ void AutoplayBot::beforeFrame() {
         // The menu scene: its play button leads into the game.
         if (Runtime::current().activeScene().name() == "MainMenuScene" && ScriptedInput::instance().idle()) {
             if (menuSince_ < 0 || generator_) menuSince_ = Time::time(), generator_.reset(), playTapped_ = false;
-            if (!playTapped_ && Time::time() - menuSince_ >= kMenuSeconds) playTapped_ = tapButtonNamed("PlayButton");
+            if (!playTapped_ && Time::time() - menuSince_ >= kMenuSeconds && !visitSkins())
+                playTapped_ = tapButtonNamed("PlayButton");
         }
         return;
     }
@@ -221,6 +225,24 @@ void AutoplayBot::dragTo(const Player& player, float target) {
 
 void AutoplayBot::tapObject(const GameObject& object) { ScriptedInput::instance().tap(screenCentre(object)); }
 
+bool AutoplayBot::visitSkins() {
+    if (!skinToTap_ || skinsStep_ >= 3) return false;
+    menuSince_ = Time::time();  // each step waits as a player looks
+    if (skinsStep_ == 0) {
+        if (tapButtonNamed("SkinsButton")) skinsStep_ = 1;
+        else skinsStep_ = 3;  // no shop on this menu
+    } else if (skinsStep_ == 1) {
+        auto screens = findObjectsOfType<UISkinsScreen>();
+        UISkinCard* card = screens.empty() ? nullptr : screens.front()->card(*skinToTap_);
+        if (card) tapObject(card->gameObject());
+        skinsStep_ = 2;
+    } else {
+        tapButtonNamed("SkinsCloseButton");
+        skinsStep_ = 3;
+    }
+    return true;
+}
+
 bool AutoplayBot::tapButtonNamed(const std::string& name) {
     GameObject* button = GameObject::find(name);
     if (!button) return false;
@@ -241,6 +263,22 @@ void AutoplayBot::writePlayerState(Json& summary) {
     LevelGenerator* generator = findObjectOfType<LevelGenerator>();
     Player* player = generator ? generator->player() : nullptr;
     summary["player_state"] = player ? Json(player->currentStateIndex()) : Json(nullptr);
+}
+
+void AutoplayBot::writeSkins(Json& summary) {
+    summary["skins"] = nullptr;
+    try {
+        auto owned = Assets::load<SkinsSO>("data/save/skins");
+        summary["skins"] = {{"worn", owned->_worn}, {"owned", owned->_owned}, {"jelly_color", nullptr}};
+        // The colour the scene's jelly is drawn in (the race's player, or the menu's).
+        if (JellySkinWearer* wearer = findObjectOfType<JellySkinWearer>())
+            if (MeshRenderer* r = wearer->_renderer.get(); r && r->sharedMaterial()) {
+                const Color c = r->sharedMaterial()->color();
+                summary["skins"]["jelly_color"] = {c.r, c.g, c.b, c.a};
+            }
+    } catch (const std::exception&) {
+        // no skins record in this build's assets
+    }
 }
 
 void AutoplayBot::writeSavedLevel(Json& summary) {

@@ -42,6 +42,8 @@ public:
     enum class Aim { Strokes, Markers, Idle };
 
     AutoplayBot(float missRate, std::optional<int> levels, Aim aim = Aim::Strokes);
+    // On the menu, before playing: open the skins screen, tap this skin's card, close it.
+    void setSkinToTap(std::optional<int> skinId) { skinToTap_ = skinId; }
 
     // Once per frame, before the frame runs: looks at the game and queues gestures.
     void beforeFrame();
@@ -53,6 +55,9 @@ public:
     static void writeSavedLevel(rt::Json& summary);
     // "player_state": the player's shape index (0..4) in the running race, or null.
     static void writePlayerState(rt::Json& summary);
+    // "skins": the worn skin's id, the ids bought (as the game holds them) and the colour
+    // the scene's jelly wears; null without the record.
+    static void writeSkins(rt::Json& summary);
 
     // The player shape index (0..4) the bot would choose for a gate: passing, the
     // whole shape nearest to `current`; or, when `wrong`, a whole shape that does
@@ -66,6 +71,8 @@ private:
     bool dragToMarker(float target);
     void tapObject(const rt::GameObject& object);
     bool tapButtonNamed(const std::string& name);
+    // One step of the visit to the skins screen; true while it is not over.
+    bool visitSkins();
 
     float missRate_;
     Aim aim_;
@@ -88,5 +95,7 @@ private:
     bool buttonTapped_ = false;
     bool recorded_ = false;
     bool finished_ = false;
+    std::optional<int> skinToTap_;
+    int skinsStep_ = 0;  // 0: open the screen, 1: tap the card, 2: close, 3: done
     std::vector<LevelResult> results_;
 };

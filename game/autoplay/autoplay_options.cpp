@@ -13,10 +13,13 @@ std::vector<rt::GameOption> AutoplayOptions::gameOptions() {
          }},
         {"--levels", "N", "with --autoplay: stop after N finished levels",
          [this](const std::string& v) { levels = static_cast<int>(rt::parseWholeOption("--levels", v, 1, 1000000)); }},
+        {"--bot-buy-skin", "ID", "with --autoplay: on the menu, open the skins screen and tap skin ID first",
+         [this](const std::string& v) { buySkin = static_cast<int>(rt::parseWholeOption("--bot-buy-skin", v, 0, 1000000)); }},
     };
 }
 
 void AutoplayOptions::check() const {
     if (levels && !autoplay) throw rt::OptionError("--levels: only with --autoplay");
     if (botAim != "strokes" && !autoplay) throw rt::OptionError("--bot-aim: only with --autoplay");
+    if (buySkin && !autoplay) throw rt::OptionError("--bot-buy-skin: only with --autoplay");
 }

@@ -90,6 +90,10 @@ void UILevelComplete::show(bool playerWon) {
     if (auto* g = _canvasGroup.get()) g->setAlpha(1);
     if (auto* win = _youWinPanel.get()) win->setActive(playerWon);
     if (auto* lose = _youLosePanel.get()) lose->setActive(!playerWon);
+    if (auto* confetti = _winConfetti.get()) {
+        confetti->setActive(false);  // a new burst each time
+        confetti->setActive(playerWon);
+    }
     // After the panels woke: their labels localize their keys when they first do.
     present(playerWon, currentOutcome(playerWon));
 }

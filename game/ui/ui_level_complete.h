@@ -66,13 +66,14 @@ private:
     rt::Color _starOffColor{0.8f, 0.82f, 0.9f, 1};
     rt::Ref<rt::Text> _loseSubtitle;
     float _closeMargin = 6;  // metres within which a loss was close
+    rt::Ref<rt::GameObject> _winConfetti;  // shown (so bursting) with the win panel
 
 public:
     // The designer calls the screen's group `canvasGroup`.
     void visitFields(rt::FieldIO& io) override {
         io.fields("_youWinPanel, _youLosePanel, canvasGroup, _levelTexts, _rewardTexts, _stars, _starCrashLimits, "
-                  "_starOnColor, _starOffColor, _loseSubtitle, _closeMargin",
+                  "_starOnColor, _starOffColor, _loseSubtitle, _closeMargin, _winConfetti",
                   _youWinPanel, _youLosePanel, _canvasGroup, _levelTexts, _rewardTexts, _stars, _starCrashLimits,
-                  _starOnColor, _starOffColor, _loseSubtitle, _closeMargin);
+                  _starOnColor, _starOffColor, _loseSubtitle, _closeMargin, _winConfetti);
     }
 };

@@ -47,7 +47,7 @@ TEST(Sound, ARaceIsHeardAndFeltTheSameEveryRun) {
     EXPECT_EQ(h.summary["sounds"]["gate_pass"], passes);
     EXPECT_EQ(h.summary["sounds"]["gate_crash"], crashes);
     bool won = level["outcome"] == "win";
-    EXPECT_EQ(h.summary["sounds"][won ? "win_chime" : "lose_wobble"], 1);
+    EXPECT_EQ(h.summary["sounds"][won ? "win_stinger" : "lose_wobble"], 1);
     EXPECT_EQ(h.summary["sounds"]["race_music"], 1);
     EXPECT_EQ(h.summary["haptics"]["FeedbackLight"], passes);
     EXPECT_EQ(h.summary["haptics"]["FeedbackHeavy"], crashes);

@@ -10,6 +10,7 @@
 #include "game/race/game_data.h"
 #include "game/shared/events.h"
 #include "game/ui/cpi_hand.h"
+#include "game/ui/ui_confetti.h"
 #include "game/ui/screen_points.h"
 #include "game/ui/ui_level_game_progress.h"
 #include "game/ui/ui_manager.h"
@@ -209,6 +210,26 @@ TEST_F(ScreensTest, TappingTheRealButtonsSendsTheirEvents) {
     tapObject("ReplayButton");
     EXPECT_EQ(reloads, 2);
     EXPECT_TRUE(ui.uiLevelComplete()->gameObject().activeSelf());
+}
+
+// A win bursts confetti from the lower corners: it flies up, drifts down and is
+// gone within its life; a loss shows none.
+TEST_F(ScreensTest, AWinBurstsConfettiThatRisesAndIsGone) {
+    UIManager& ui = buildScreens();
+    send(Events::LEVEL_COMPLETED);
+    auto* confetti = ui.uiLevelComplete()->gameObject().getComponentInChildren<UIConfettiBurst>();
+    ASSERT_NE(confetti, nullptr);
+    ASSERT_EQ(int(confetti->pieces().size()), confetti->_cannonPieces);
+    const float height = confetti->rectTransform().rect().height;
+    for (const auto& p : confetti->pieces()) EXPECT_LT(p.position.y, 0.1f * height);
+    tick(40);
+    int high = 0;
+    for (const auto& p : confetti->pieces()) high += p.position.y > 0.5f * height;
+    EXPECT_GT(high, confetti->_cannonPieces / 2);
+    tick(int(60 * (confetti->_life + 1)));
+    EXPECT_TRUE(confetti->pieces().empty());
+    send(Events::LEVEL_FAILED);
+    EXPECT_FALSE(confetti->gameObject().activeInHierarchy());
 }
 
 TEST_F(ScreensTest, TheStartLabelPulsesForEver) {

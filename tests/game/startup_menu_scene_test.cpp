@@ -247,6 +247,7 @@ TEST_F(MenuSceneTest, AnOlderSaveMigratesOnceToTheBuildVersion) {
     rt::Storage::writeAllBytes(saves + "DataSO_0.sdata", NrbfString::wrap(R"({"level":6,"money":3,"version":99000})"));
     rt::Storage::writeAllBytes(saves + "GameStateSO_1.sdata", NrbfString::wrap("{}"));
     rt::Storage::writeAllBytes(saves + "SettingsSO_2.sdata", NrbfString::wrap(R"({"language":""})"));
+    rt::Storage::writeAllBytes(saves + "SkinsSO_3.sdata", NrbfString::wrap(R"({"_owned":[],"_worn":0})"));
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         rt::LogCapture log;
