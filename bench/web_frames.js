@@ -3,7 +3,7 @@
 // and the page's animation frames are timed for a while once the race runs.
 // Prints the median and 95th percentile interval, the canvas size and the
 // scene scale the game settled on.
-//   node bench/web_frames.js [--dpr 3] [--seconds 20] [--site DIR]
+//   node bench/web_frames.js [--dpr 3] [--seconds 20] [--site DIR] [--shot FILE.png]
 // Pin it like the benchmarks: taskset -c 3,4 node bench/web_frames.js
 'use strict';
 const path = require('node:path');
@@ -42,6 +42,7 @@ const h = require(path.join(__dirname, '..', 'tests', 'web', 'harness.js'));
       over_20ms: +(intervals.filter((v) => v > 20).length / intervals.length).toFixed(3),
       scene_scale: state.scene_scale ?? null, render_ms_per_frame: state.render_ms_per_frame,
     }));
+    if (opt('shot')) await page.screenshot({ path: opt('shot') });
     await page.close();
   } finally {
     await env.close();

@@ -160,17 +160,14 @@ void main() {
 void main() { fullScreen(rt_UV, rt_Position); }
 @fragment
 void main() {
-    // Velocity advection of the field less its pressure gradient, without
-    // writing that field first: the gradient of the bilinear pressure is the
-    // bilinear gradient, so the back-traced sample subtracts it from four
-    // pressure samples around it.
+    // Velocity advection of the field less its pressure gradient, without a
+    // pass that writes that field first: the back-traced sample subtracts the
+    // gradient here, which differs from the one a texel or two back by far
+    // less than the step's own error (the pressure is smooth at that scale).
     vec4 l, r, t, b;
     neighbours(uPressure, l, r, t, b);
-    vec2 vel = at(uVelocity, C_).xy - 0.5 * vec2(r.x - l.x, t.x - b.x);
-    vec2 back = vUV - dt * vel * texelSize.xy;
-    vec2 dx = vec2(texelSize.x, 0.0), dy = vec2(0.0, texelSize.y);
-    vec2 gradient = 0.5 * vec2(texture(uPressure, back + dx).x - texture(uPressure, back - dx).x,
-                               texture(uPressure, back + dy).x - texture(uPressure, back - dy).x);
+    vec2 gradient = 0.5 * vec2(r.x - l.x, t.x - b.x);
+    vec2 back = vUV - dt * (at(uVelocity, C_).xy - gradient) * texelSize.xy;
     fragColor = vec4(dissipation * (texture(uVelocity, back).xy - gradient), 0.0, 1.0);
 }
 @pass CLEAR

@@ -6,6 +6,8 @@
 RT_REGISTER_RECORD(DisplaySettings)
 
 void DisplaySettings::apply() {
+    // Without a screen (--no-render) there is nothing to budget.
+    if (!rt::currentBackend()) return;
     auto settings = rt::Assets::load<DisplaySettings>(kPath);
     rt::setDisplayBudget({.pixelBudget = static_cast<long long>(settings->_pixelBudget),
                           .frameBudgetMs = settings->_frameBudgetMs,

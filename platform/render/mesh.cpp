@@ -226,6 +226,13 @@ Mesh::SubMesh Mesh::detailRange(int level) const {
     return detailRanges_[size_t(level - 1)];
 }
 
+std::vector<uint32_t> Mesh::detailTriangles(int level) const {
+    if (level <= 0 || level > detailLevelCount()) return indices_;
+    const SubMesh r = detailRange(level);
+    const auto first = detailIndices_.begin() + std::ptrdiff_t(r.firstIndex - int(indices_.size()));
+    return std::vector<uint32_t>(first, first + r.indexCount);
+}
+
 GpuHandle Mesh::gpuMesh() {
     RenderDevice& dev = Graphics::device();
     if (device_ != dev.id() || !handle_) {

@@ -86,8 +86,10 @@ public:
     int detailLevelCount() const { return int(detailRanges_.size()); }
     // The level to draw where one unit of the mesh spans `pixelsPerUnit` pixels.
     int detailFor(float pixelsPerUnit) const;
-    // Index range of a level (0 is the mesh's own triangles) in the drawn index buffer.
+    // Index range of a level (0 is the mesh's own triangles) in the drawn index
+    // buffer, which is triangles() followed by the coarser levels; and a level's list.
     SubMesh detailRange(int level) const;
+    std::vector<uint32_t> detailTriangles(int level) const;
     // The mesh on the current device, uploading changed streams.
     GpuHandle gpuMesh();
 
