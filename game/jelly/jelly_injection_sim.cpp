@@ -14,9 +14,9 @@ using namespace rt;
 
 namespace {
 
-const char* const kPassNames[] = {"DISPLAY",  "BACKGROUND",       "DISPLAY_SHADING", "SPLAT", "ADVECTION",
-                                  "DIVERGENCE", "CURL", "VORTICITY", "PRESSURE", "ADVECT_PROJECTED", "CLEAR",
-                                  "PRESSURE_FIRST"};
+const char* const kPassNames[] = {"DISPLAY",   "BACKGROUND", "DISPLAY_SHADING", "ADVECTION",
+                                  "DIVERGENCE", "CURL",      "VORTICITY",  "PRESSURE",        "ADVECT_PROJECTED",
+                                  "CLEAR",      "PRESSURE_FIRST", "VORTICITY_SPLAT"};
 
 std::shared_ptr<RenderTexture> makeTarget(int size, TextureFormat format, const std::string& name) {
     auto t = std::make_shared<RenderTexture>(size, size, 0, format);
@@ -69,9 +69,9 @@ void JellyInjectionSim::start() {
     // The divergence rides along in .y from the first Jacobi step to the others.
     pressure = std::make_unique<RenderTextureDoubleBuffered>(sim, sim, 0, TextureFormat::RG16F, "pressure");
     smat = std::make_shared<Material>(NavierStokesSimShader);
-    int* passes[] = {&passDisplay, &passBackground, &passDisplayShading, &passSplat, &passAdvection,
+    int* passes[] = {&passDisplay, &passBackground, &passDisplayShading, &passAdvection,
                      &passDivergence, &passCurl, &passVorticity, &passPressure, &passAdvectProjected, &passClear,
-                     &passPressureFirst};
+                     &passPressureFirst, &passVorticitySplat};
     for (size_t i = 0; i < std::size(passes); ++i) {
         *passes[i] = NavierStokesSimShader->findPass(kPassNames[i]);
         if (*passes[i] < 0)
@@ -121,7 +121,7 @@ void JellyInjectionSim::step() {
     if (s.outputLayer() == NavierStokeOutputLayers::curl) run(passCurl, curl);
     smat->setFloat("curl", s.vorticity());
     smat->setFloat("dt", dt);
-    swapAndRun(*velocity, "uVelocity", passVorticity);
+    swapAndRun(*velocity, "uVelocity", s.demoMode() ? passVorticitySplat : passVorticity);
 
     smat->setTexture("uVelocity", velocity->Get());
     if (s.outputLayer() == NavierStokeOutputLayers::divergence) run(passDivergence, divergence);
@@ -186,18 +186,11 @@ void JellyInjectionSim::Splat() {
     if (!started()) return;
 
     const Vector2 force = (StrechtToFullRange(p) - StrechtToFullRange(old)) * 10000.0f;
-    smat->setTexture("uTarget", velocity->Get());
+    // The vorticity pass adds it (the stirring adds no ink, so the ink needs no pass).
     smat->setFloat("aspectRatio", 1);
     smat->setVector("targetPoint", {p.x, p.y, 0, 0});
     smat->setVector("color", {force.x, force.y, 0, 0});
     smat->setFloat("radius", Settings->splatRadius() / 100.0f);
-    velocity->Swap();
-    run(passSplat, velocity->Get());
-
-    smat->setTexture("uTarget", density->Get());
-    smat->setVector("color", {0, 0, 0, 0});
-    density->Swap();
-    run(passSplat, density->Get());
 }
 
 void JellyInjectionSim::inject(Vector2 uv, float scale, Color injectColor, Vector3 injectVelocity,

@@ -263,7 +263,7 @@ TEST_F(JellyInjectionTest, DemonstrationStirsMomentumButAddsNoInk) {
     for (int i = 0; i < 5; ++i) Runtime::current().tick();
     EXPECT_GT(maxAbs(sim.velocity->Get()->readPixelsFloat()), 1.0f);
     EXPECT_EQ(maxAbs(sim.density->Get()->readPixelsFloat()), 0.0f);
-    EXPECT_EQ(sim.passNumber("CLEAR"), 10);
+    EXPECT_EQ(sim.passNumber("CLEAR"), 9);
 }
 
 } // namespace
