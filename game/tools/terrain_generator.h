@@ -58,7 +58,7 @@ public:
     static void addDetailLevels(rt::Mesh& mesh, float edgePixels);
 
     // Longest cell edge, in screen pixels, a far tile is drawn with (0: every cell always).
-    float _detailEdgePixels = 24;
+    float _detailEdgePixels = 32;
 
     FIELDS(_heightmap, _mapWidth, _mapHeight, _xTileCount, _yTileCount, _pivotPoint, _amplitude, _editMode,
            _disableMeshOperation, _detailEdgePixels)
