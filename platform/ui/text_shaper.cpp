@@ -1,6 +1,7 @@
 #include "platform/ui/text_shaper.h"
 #include "platform/log/log.h"
 #include "platform/render/graphics.h"
+#include "platform/runtime/runtime.h"
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -15,10 +16,14 @@ namespace rt {
 
 namespace {
 
-std::string& languageSetting() {
-    static std::string code;
-    return code;
-}
+// The run's language, which its localization sets, and the characters it was
+// already told no font draws.
+struct ShapingRun final : FrameSystem {
+    std::string language;
+    std::set<std::pair<std::string, char32_t>> notedMissing;
+};
+ShapingRun& shapingRun() { return Runtime::current().system<ShapingRun>(); }
+std::string& languageSetting() { return shapingRun().language; }
 
 // Code points that shaping hides (joiner controls, bidi marks, variation selectors).
 bool ignorable(char32_t c) {
@@ -114,8 +119,7 @@ std::vector<Font*> TextShaper::chain() {
 }
 
 void TextShaper::noteMissing(char32_t cp) {
-    static std::set<std::pair<std::string, char32_t>> noted;
-    if (!noted.insert({language(), cp}).second) return;
+    if (!shapingRun().notedMissing.insert({language(), cp}).second) return;
     char hex[16];
     std::snprintf(hex, sizeof hex, "U+%04X", unsigned(cp));
     Log::warning("[TextShaper] No font draws " + std::string(hex) + " in language '" +
