@@ -5,6 +5,7 @@
 #include "framework/haptics/haptic_manager.h"
 #include "framework/localization/localization.h"
 #include "framework/scenes/scene_names.h"
+#include "game/app/display_settings.h"
 #include "game/autoplay/autoplay_bot.h"
 #include "game/autoplay/autoplay_options.h"
 #include "platform/app/application.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
             installJellyTuningPanel(*overlay);
         }
 #endif
+        DisplaySettings::apply();
         rt::SceneLoader::get().loadScene(options.scene.empty() ? std::string(TolvarLib::SceneNames::Menu) : options.scene);
     };
     hooks.beforeFrame = [&] {

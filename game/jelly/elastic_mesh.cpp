@@ -1,4 +1,5 @@
 #include "game/jelly/elastic_mesh.h"
+#include "game/jelly/jelly_shape_builder.h"
 #include "platform/math/mathf.h"
 #include "platform/assets/type_registry.h"
 #include "platform/physics/collider.h"
@@ -28,6 +29,15 @@ using rt::Vector3;
 namespace {
 
 constexpr float kMaxFrameTime = 0.032f;
+
+float meanEdge(const rt::Mesh& mesh) {
+    const auto& p = mesh.vertices();
+    const auto& t = mesh.triangles();
+    double sum = 0;
+    for (size_t i = 0; i < t.size(); i += 3)
+        for (int k = 0; k < 3; ++k) sum += (p[t[i + size_t(k)]] - p[t[i + size_t((k + 1) % 3)]]).magnitude();
+    return t.empty() ? 0.0f : float(sum / double(t.size()));
+}
 // Neighbours kept per vertex for the ring normals (an icosphere has five or six),
 // and the vertices whose sums the ring normals hold at once.
 constexpr size_t kRingWidth = 6;
@@ -264,6 +274,11 @@ void ElasticMesh::buildLiveMesh(const rt::Mesh& base, rt::MeshFilter& filter) {
     live->setVertices(basePos);
     live->setNormals(base.normals());
     live->setTriangles(base.triangles());
+    if (_detailEdgePixels > 0) {
+        // Down to 80 triangles: a body a few pixels across.
+        auto levels = jelly::icosphereCoarserLevels(base.triangles(), count_, 80);
+        if (!levels.empty()) live->setDetailLevels(std::move(levels), meanEdge(base), _detailEdgePixels);
+    }
     live->setUVs(std::move(uvs));
     live->setColors(base.colors());
     live->recalculateBounds();

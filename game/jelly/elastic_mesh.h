@@ -128,6 +128,11 @@ public:
     float calculateSpring(float positionError) const;
     float calculateDamper(float positionError) const;
 
+    // Longest triangle edge, in screen pixels, the body is drawn with: a body
+    // small on screen draws a coarser triangle list over the same vertices
+    // (its simulation does not change); 0 always draws every triangle.
+    float _detailEdgePixels = 16;
+
 private:
     friend class ElasticVertex;
     // Both write a stream of the live mesh (count_ points) in place; the
@@ -243,5 +248,5 @@ private:
     std::vector<uint32_t> ringVertices_;
     std::vector<uint32_t> ringOffsets_;
 
-    FIELDS(_jellyParams, _meshRenderer)
+    FIELDS(_jellyParams, _meshRenderer, _detailEdgePixels)
 };

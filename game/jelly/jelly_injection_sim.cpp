@@ -14,8 +14,9 @@ using namespace rt;
 
 namespace {
 
-const char* const kPassNames[] = {"DISPLAY", "BACKGROUND", "DISPLAY_SHADING", "SPLAT", "ADVECTION", "DIVERGENCE",
-                                  "CURL", "VORTICITY", "PRESSURE", "GRADIENT_SUBTRACT", "CLEAR"};
+const char* const kPassNames[] = {"DISPLAY",   "BACKGROUND", "DISPLAY_SHADING", "ADVECTION",
+                                  "DIVERGENCE", "CURL",      "VORTICITY",  "PRESSURE",        "ADVECT_PROJECTED",
+                                  "CLEAR",      "PRESSURE_FIRST", "VORTICITY_SPLAT"};
 
 std::shared_ptr<RenderTexture> makeTarget(int size, TextureFormat format, const std::string& name) {
     auto t = std::make_shared<RenderTexture>(size, size, 0, format);
@@ -65,10 +66,12 @@ void JellyInjectionSim::start() {
     velocity = std::make_unique<RenderTextureDoubleBuffered>(sim, sim, 0, TextureFormat::RG16F, "velocity");
     divergence = makeTarget(sim, TextureFormat::R16F, "divergence");
     curl = makeTarget(sim, TextureFormat::R16F, "curl");
-    pressure = std::make_unique<RenderTextureDoubleBuffered>(sim, sim, 0, TextureFormat::R16F, "pressure");
+    // The divergence rides along in .y from the first Jacobi step to the others.
+    pressure = std::make_unique<RenderTextureDoubleBuffered>(sim, sim, 0, TextureFormat::RG16F, "pressure");
     smat = std::make_shared<Material>(NavierStokesSimShader);
-    int* passes[] = {&passDisplay, &passBackground, &passDisplayShading, &passSplat, &passAdvection,
-                     &passDivergence, &passCurl, &passVorticity, &passPressure, &passGradientSubtract, &passClear};
+    int* passes[] = {&passDisplay, &passBackground, &passDisplayShading, &passAdvection,
+                     &passDivergence, &passCurl, &passVorticity, &passPressure, &passAdvectProjected, &passClear,
+                     &passPressureFirst, &passVorticitySplat};
     for (size_t i = 0; i < std::size(passes); ++i) {
         *passes[i] = NavierStokesSimShader->findPass(kPassNames[i]);
         if (*passes[i] < 0)
@@ -111,43 +114,31 @@ void JellyInjectionSim::step() {
     passes_ = 0;
     if (s.demoMode()) Splat();
 
-    smat->setTexture("uVelocity", velocity->Get());
+    // Curl and divergence are worked out inside the passes that use them; their
+    // own targets are only filled to be looked at.
     smat->setVector("texelSize", texel(*velocity));
-    run(passCurl, curl);
-
-    smat->setTexture("uCurl", curl);
+    smat->setTexture("uVelocity", velocity->Get());
+    if (s.outputLayer() == NavierStokeOutputLayers::curl) run(passCurl, curl);
     smat->setFloat("curl", s.vorticity());
     smat->setFloat("dt", dt);
-    swapAndRun(*velocity, "uVelocity", passVorticity);
+    swapAndRun(*velocity, "uVelocity", s.demoMode() ? passVorticitySplat : passVorticity);
 
-    smat->setVector("texelSize", texel(*divergence));
     smat->setTexture("uVelocity", velocity->Get());
-    run(passDivergence, divergence);
-
-    smat->setVector("texelSize", texel(*pressure));
+    if (s.outputLayer() == NavierStokeOutputLayers::divergence) run(passDivergence, divergence);
     const float pressureFade = std::pow(s.pressureDissipation(), e_rcp);
-    smat->setTexture("uDivergence", divergence);
-    if (s.pressureIterations() <= 0) {
-        smat->setFloat("value", pressureFade);
-        swapAndRun(*pressure, "uTexture", passClear);
-    }
+    smat->setFloat("value", pressureFade);
+    if (s.pressureIterations() <= 0) swapAndRun(*pressure, "uTexture", passClear);
     // The first Jacobi step reads last frame's pressure faded: no pass of its own for the fade.
-    for (int i = 0; i < s.pressureIterations(); ++i) {
-        smat->setFloat("value", i == 0 ? pressureFade : 1.0f);
-        swapAndRun(*pressure, "uPressure", passPressure);
-    }
+    for (int i = 0; i < s.pressureIterations(); ++i)
+        swapAndRun(*pressure, "uPressure", i == 0 ? passPressureFirst : passPressure);
 
+    // The pressure gradient is subtracted inside the velocity's advection.
     smat->setTexture("uPressure", pressure->Get());
-    swapAndRun(*velocity, "uVelocity", passGradientSubtract);
-
-    smat->setVector("texelSize", texel(*velocity));
-    smat->setTexture("uVelocity", velocity->Get());
-    smat->setFloat("dt", dt);
     smat->setFloat("dissipation", std::pow(currentVelocityDisposition, e_rcp));
-    swapAndRun(*velocity, "uSource", passAdvection);
+    swapAndRun(*velocity, "uVelocity", passAdvectProjected);
 
     smat->setTexture("uVelocity", velocity->Get());
-    smat->setFloat("dissipation", std::pow(s.densityDissipation(), e_rcp));
+    smat->setFloat("dissipation", inkFadePerStep());
     swapAndRun(*density, "uSource", passAdvection);
     passesLastStep_ = passes_;
 
@@ -160,6 +151,16 @@ void JellyInjectionSim::step() {
     case NavierStokeOutputLayers::pressure: outputMaterial->setTexture("_MainTexture", pressure->Get()); break;
     default: break;
     }
+}
+
+float JellyInjectionSim::inkFadePerStep() const {
+    return Settings ? std::pow(Settings->densityDissipation(), e_rcp) : 1.0f;
+}
+
+void JellyInjectionSim::fadeInk(float factor) {
+    if (!started() || factor == 1.0f) return;
+    smat->setFloat("value", factor);
+    swapAndRun(*density, "uTexture", passClear);
 }
 
 void JellyInjectionSim::startInjecting() {
@@ -185,18 +186,11 @@ void JellyInjectionSim::Splat() {
     if (!started()) return;
 
     const Vector2 force = (StrechtToFullRange(p) - StrechtToFullRange(old)) * 10000.0f;
-    smat->setTexture("uTarget", velocity->Get());
+    // The vorticity pass adds it (the stirring adds no ink, so the ink needs no pass).
     smat->setFloat("aspectRatio", 1);
     smat->setVector("targetPoint", {p.x, p.y, 0, 0});
     smat->setVector("color", {force.x, force.y, 0, 0});
     smat->setFloat("radius", Settings->splatRadius() / 100.0f);
-    velocity->Swap();
-    run(passSplat, velocity->Get());
-
-    smat->setTexture("uTarget", density->Get());
-    smat->setVector("color", {0, 0, 0, 0});
-    density->Swap();
-    run(passSplat, density->Get());
 }
 
 void JellyInjectionSim::inject(Vector2 uv, float scale, Color injectColor, Vector3 injectVelocity,

@@ -48,6 +48,10 @@ public:
     void inject(rt::Vector2 uv, float scale, rt::Color injectColor, rt::Vector3 injectVelocity,
                 const std::shared_ptr<rt::Mesh>& mesh);
     void clearColor(rt::Color color);
+    // Scales the ink by `factor` (one pass); the share of ink one step leaves is inkFadePerStep().
+    void fadeInk(float factor);
+    float inkFadePerStep() const;
+    // Moves the demonstration's splat on and sets it up for the step's vorticity pass.
     void Splat();
 
     static rt::Vector2 StrechtToFullRange(rt::Vector2 v) { return v * 2.0f - rt::Vector2(1, 1); }
@@ -84,9 +88,9 @@ private:
     rt::Tween stopInjectTween;
     float currentVelocityDisposition = 0;
     int passes_ = 0, passesLastStep_ = 0;
-    int passDisplay = -1, passBackground = -1, passDisplayShading = -1, passSplat = -1, passAdvection = -1,
-        passDivergence = -1, passCurl = -1, passVorticity = -1, passPressure = -1, passGradientSubtract = -1,
-        passClear = -1;
+    int passDisplay = -1, passBackground = -1, passDisplayShading = -1, passAdvection = -1,
+        passDivergence = -1, passCurl = -1, passVorticity = -1, passPressure = -1, passAdvectProjected = -1,
+        passClear = -1, passPressureFirst = -1, passVorticitySplat = -1;
     rt::Vector2 objectPos{0, 0};
     rt::Vector2 objectTarget{1, 1};
 

@@ -2,6 +2,7 @@
 #include "game/jelly/shape_outlines.h"
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -188,6 +189,68 @@ std::shared_ptr<rt::Mesh> buildIcosphere(int subdivisions) {
     mesh->setTriangles(std::move(f));
     mesh->recalculateBounds();
     return mesh;
+}
+
+namespace {
+
+// One subdivision undone: a triangle with no coarse corner is the middle of
+// four, and across each of its edges lies a triangle with one coarse corner.
+// The middle (ab, bc, ca) of (a, b, c) has c across (bc, ca), a across (ca, ab)
+// and b across (ab, bc), in the same winding. Empty when the list is not that.
+std::vector<uint32_t> undoSubdivision(const std::vector<uint32_t>& fine, const std::function<bool(uint32_t)>& coarse) {
+    std::unordered_map<uint64_t, uint32_t> opposite;  // directed edge -> its triangle's third corner
+    opposite.reserve(fine.size());
+    const auto key = [](uint32_t a, uint32_t b) { return (uint64_t(a) << 32) | b; };
+    for (size_t i = 0; i < fine.size(); i += 3)
+        for (int k = 0; k < 3; ++k) opposite[key(fine[i + size_t(k)], fine[i + size_t((k + 1) % 3)])] = fine[i + size_t((k + 2) % 3)];
+    std::vector<uint32_t> out;
+    size_t corners = 0;
+    for (size_t i = 0; i < fine.size(); i += 3) {
+        const uint32_t x = fine[i], y = fine[i + 1], z = fine[i + 2];
+        const int n = int(coarse(x)) + int(coarse(y)) + int(coarse(z));
+        if (n == 1) {
+            ++corners;
+            continue;
+        }
+        if (n != 0) return {};
+        uint32_t across[3];
+        const uint32_t edge[3][2] = {{x, y}, {y, z}, {z, x}};
+        for (int k = 0; k < 3; ++k) {
+            auto it = opposite.find(key(edge[k][1], edge[k][0]));
+            if (it == opposite.end() || !coarse(it->second)) return {};
+            across[k] = it->second;
+        }
+        out.insert(out.end(), {across[2], across[0], across[1]});
+    }
+    if (out.size() * 4 != fine.size() || corners * 4 != 3 * (fine.size() / 3)) return {};
+    return out;
+}
+
+} // namespace
+
+std::vector<std::vector<uint32_t>> icosphereCoarserLevels(const std::vector<uint32_t>& triangles, int vertexCount,
+                                                          int minTriangles) {
+    std::vector<std::vector<uint32_t>> levels;
+    int m = 1;
+    while (10 * m * m + 2 < vertexCount) m *= 2;
+    if (10 * m * m + 2 != vertexCount || triangles.size() != size_t(20 * m * m) * 3) return levels;
+    const uint32_t poles = uint32_t(10 * m * m);
+    const std::vector<uint32_t>* fine = &triangles;
+    // The lattice place of vertex k*2m^2 + (i-1)*2m + j is row i, column j of
+    // strip k; a coarser level keeps the places on every other row and column.
+    for (int stride = 2; stride <= m && int(fine->size() / 12) >= minTriangles; stride *= 2) {
+        auto coarse = [&](uint32_t v) {
+            if (v >= poles) return true;
+            const uint32_t rest = v % uint32_t(2 * m * m);
+            const uint32_t i = rest / uint32_t(2 * m) + 1, j = rest % uint32_t(2 * m);
+            return i % uint32_t(stride) == 0 && j % uint32_t(stride) == 0;
+        };
+        std::vector<uint32_t> level = undoSubdivision(*fine, coarse);
+        if (level.empty()) break;
+        levels.push_back(std::move(level));
+        fine = &levels.back();
+    }
+    return levels;
 }
 
 std::shared_ptr<rt::Mesh> buildShapeMesh(const rt::Mesh& unitSphere, JellyState state) {

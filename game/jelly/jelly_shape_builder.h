@@ -6,6 +6,7 @@
 #include "game/jelly/jelly_state.h"
 #include "platform/render/mesh.h"
 #include <memory>
+#include <vector>
 
 namespace jelly {
 
@@ -17,6 +18,12 @@ int icosphereVertexCount(int subdivisions);
 // neighbours at the same index offsets (the elastic mesh relies on that for
 // speed, not for results). Throws std::invalid_argument for subdivisions outside 0..7.
 std::shared_ptr<rt::Mesh> buildIcosphere(int subdivisions);
+// Coarser triangle lists of a mesh in buildIcosphere's vertex order and
+// topology (every shape mesh built from it): each undoes one subdivision, over
+// the same vertices, down to no fewer than `minTriangles`; each list's
+// triangles keep their winding. Empty when the mesh is not such a sphere.
+std::vector<std::vector<uint32_t>> icosphereCoarserLevels(const std::vector<uint32_t>& triangles, int vertexCount,
+                                                          int minTriangles);
 // The shape standing on y = 0: its outline (shape_outlines.h) lifted by 0.5 in
 // x-y, with a rounded depth along z. Normals are recomputed from the triangles.
 std::shared_ptr<rt::Mesh> buildShapeMesh(const rt::Mesh& unitSphere, JellyState state);

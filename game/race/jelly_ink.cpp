@@ -22,6 +22,9 @@ void JellyInk::splash(Color color, float scale, float speed) {
     JellyInjectionSim* sim = _sim.get();
     if (!sim || !sim->started()) return;
     if (_sleeping) {
+        // What faded through the material goes into the ink itself before the fluid moves on.
+        sim->fadeInk(_inkShown);
+        restoreStrength();
         sim->setEnabled(true);
         _sleeping = false;
     }
@@ -35,15 +38,42 @@ void JellyInk::splash(Color color, float scale, float speed) {
     ++_splashes;
 }
 
+void JellyInk::fadeAsleep() {
+    if (_inkHidden) return;
+    const std::shared_ptr<Material>& material = _sim->outputMaterial;
+    // Each frame the fluid would have stepped it would have faded the ink once.
+    _inkShown *= _sim->inkFadePerStep();
+    if (!material) return;
+    if (_inkStrength < 0) _inkStrength = material->getFloat("_InkStrength");
+    // Below half a colour step the ink no longer shows: the body skips its fetches.
+    if (_inkStrength * _inkShown < 0.5f / 255.0f) {
+        material->setTexture("_MainTexture", Texture2D::black());
+        restoreStrength();
+        _inkHidden = true;
+        return;
+    }
+    material->setFloat("_InkStrength", _inkStrength * _inkShown);
+}
+
+void JellyInk::restoreStrength() {
+    if (_inkStrength >= 0 && _sim && _sim->outputMaterial) _sim->outputMaterial->setFloat("_InkStrength", _inkStrength);
+    _inkStrength = -1;
+}
+
+// The output material is shared with every other jelly body of this kind.
+void JellyInk::onDestroy() { restoreStrength(); }
+
 void JellyInk::update() {
     if (!_sim || !Graphics::renderingEnabled()) return;
     _sinceSplash += Time::deltaTime();
     if (_sleepAfter > 0 && !_sleeping && _sinceSplash > _sleepAfter && _sim->started()) {
-        // The ink has faded: a still fluid is not worth its passes every frame.
+        // The swirl has calmed: a fluid that only fades is not worth its passes every frame.
         _sim->setEnabled(false);
-        if (_sim->outputMaterial) _sim->outputMaterial->setTexture("_MainTexture", Texture2D::black());
         _sleeping = true;
+        _inkHidden = false;
+        _inkShown = 1;
     }
+    if (_sleeping) fadeAsleep();
     if (JellyRacer* racer = _racer.get()) {
         // The shape the body is heading for: the nearer of the current pair.
         float index = racer->currentStateIndex();

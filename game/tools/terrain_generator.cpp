@@ -56,6 +56,33 @@ void TerrainGenerator::runtime() {
     _mesh = _meshFilter ? _meshFilter->mesh() : nullptr;
     readHeightmapSize();
     refreshCollision();
+    if (_mesh && _detailEdgePixels > 0) addDetailLevels(*_mesh, _detailEdgePixels);
+}
+
+std::vector<uint32_t> TerrainGenerator::gridTriangles(int columns, int rows, int step) {
+    std::vector<uint32_t> t;
+    const int c = columns + 1;
+    t.reserve(size_t(columns / step) * size_t(rows / step) * 6);
+    for (int b = 0; b + step <= rows; b += step)
+        for (int j = 0; j + step <= columns; j += step) {
+            const uint32_t here = uint32_t(j + c * b), above = uint32_t(j + c * (b + step)), s = uint32_t(step);
+            t.insert(t.end(), {here, above, here + s, here + s, above, above + s});
+        }
+    return t;
+}
+
+void TerrainGenerator::addDetailLevels(rt::Mesh& mesh, float edgePixels) {
+    // A square grid as generateMesh makes it, cells of one size along both axes.
+    const int c = int(std::lround(std::sqrt(double(mesh.vertexCount()))));
+    const int cells = c - 1;
+    if (cells < 2 || c * c != mesh.vertexCount() || mesh.subMeshCount() != 1 || mesh.triangles() != gridTriangles(cells, cells, 1))
+        return;
+    std::vector<std::vector<uint32_t>> levels;
+    for (int step = 2; cells % step == 0 && cells / step >= 2; step *= 2) levels.push_back(gridTriangles(cells, cells, step));
+    if (levels.empty()) return;
+    const auto& v = mesh.vertices();
+    const float edge = (v[1] - v[0]).magnitude();
+    mesh.setDetailLevels(std::move(levels), edge, edgePixels);
 }
 
 void TerrainGenerator::editorTime() {
@@ -114,11 +141,7 @@ void TerrainGenerator::generateMesh() {
                                        _yTileSize * float(i) - _pivotPoint.y * float(_mapHeight));
             _UVs[k] = rt::Vector2(float(j) / float(_xTileCount), float(i) / float(_yTileCount));
         }
-    for (int b = 0; b < _yTileCount; ++b)
-        for (int j = 0; j < _xTileCount; ++j) {
-            const uint32_t here = uint32_t(j + c * b), above = uint32_t(j + c * (b + 1));
-            _triangles.insert(_triangles.end(), {here, above, here + 1, here + 1, above, above + 1});
-        }
+    _triangles = gridTriangles(_xTileCount, _yTileCount, 1);
     if (!_mesh) _mesh = std::make_shared<rt::Mesh>("RuntimeGenerated_Mesh");
     _mesh->clear();
     _mesh->setVertices(_vertices);

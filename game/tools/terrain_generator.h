@@ -50,8 +50,18 @@ public:
     void setPivotPoint(rt::Vector2 pivot) { _pivotPoint = pivot; }
     void setAmplitude(float a) { _amplitude = a; }
 
+    // The grid's triangles over (columns + 1) x (rows + 1) row-major points, of
+    // cells `step` points wide (whole cells only).
+    static std::vector<uint32_t> gridTriangles(int columns, int rows, int step);
+    // Gives a square grid mesh as generateMesh makes it coarser triangle lists
+    // for drawing it far away (Mesh::setDetailLevels); any other mesh is left alone.
+    static void addDetailLevels(rt::Mesh& mesh, float edgePixels);
+
+    // Longest cell edge, in screen pixels, a far tile is drawn with (0: every cell always).
+    float _detailEdgePixels = 32;
+
     FIELDS(_heightmap, _mapWidth, _mapHeight, _xTileCount, _yTileCount, _pivotPoint, _amplitude, _editMode,
-           _disableMeshOperation)
+           _disableMeshOperation, _detailEdgePixels)
 
 private:
     void runtime();

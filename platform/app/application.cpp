@@ -1,5 +1,6 @@
 #include "platform/app/application.h"
 #include "platform/app/backend_input.h"
+#include "platform/app/dynamic_resolution.h"
 #include "platform/app/frame_pacer.h"
 #include "platform/app/frame_times.h"
 #include "platform/audio/audio_device.h"
@@ -106,7 +107,14 @@ private:
     std::unique_ptr<AudioDevice> audio_;
     FrameTimes simMs_, renderMs_;
     bool started_ = false;
+    std::optional<DynamicResolution> dynamic_;
+    double lastFrameStart_ = -1;
+
+public:
+    void setDisplayBudget(const DisplayBudget& budget);
 };
+
+ApplicationRun* gRun = nullptr;
 
 ApplicationRun::ApplicationRun(const AppOptions& options, const GameHooks& hooks) : options_(options), hooks_(hooks) {
     Storage::setAppName(hooks_.name);
@@ -159,6 +167,7 @@ ApplicationRun::ApplicationRun(const AppOptions& options, const GameHooks& hooks
         config.vsync = !options_.headless && runtime.vSyncCount() > 0;
         backend_ = createBackend(config);
         gBackend = backend_.get();
+        gRun = this;
         pacer_ = std::make_unique<FramePacer>(*backend_, runtime.vSyncCount());
         Graphics::setDevice(std::make_unique<GlDevice>());
         Graphics::setScreenSize(backend_->drawableWidth(), backend_->drawableHeight());
@@ -204,8 +213,12 @@ bool ApplicationRun::step() {
     }
     if (hooks_.beforeFrame) hooks_.beforeFrame();
     auto tickStart = Clock::now();
+    const double frameStart = backend_ ? backend_->seconds() : 0;
     runtime.tick();
     double tickMs = msSince(tickStart);
+    if (dynamic_ && lastFrameStart_ >= 0)
+        Graphics::setSceneScale(dynamic_->frame((frameStart - lastFrameStart_) * 1000.0, tickMs));
+    lastFrameStart_ = frameStart;
     // The simulation's share is everything but drawing.
     // Drawing includes the rasteriser's work (the renderer waits for it).
     double drawMs = Graphics::lastFrameStats().milliseconds;
@@ -229,6 +242,16 @@ bool ApplicationRun::step() {
     return !quit;
 }
 
+void ApplicationRun::setDisplayBudget(const DisplayBudget& budget) {
+    if (!backend_) return;
+    backend_->setPixelBudget(budget.pixelBudget);
+    dynamic_.reset();
+    Graphics::setSceneScale(1);
+    // Headless runs are tests and benchmarks: the same pixels every run.
+    if (budget.frameBudgetMs > 0 && !backend_->headless())
+        dynamic_.emplace(DynamicResolution::Settings{budget.frameBudgetMs, budget.minSceneScale});
+}
+
 Json ApplicationRun::summary() const {
     Json s = Json::object();
     if (!hooks_.version.empty()) s["version"] = hooks_.version;
@@ -236,6 +259,7 @@ Json ApplicationRun::summary() const {
     s["frames"] = runtime_->frameCount();
     s["sim_ms_per_frame"] = simMs_.median();
     s["render_ms_per_frame"] = renderMs_.median();
+    if (dynamic_) s["scene_scale"] = dynamic_->scale();
     s["active_scene"] = runtime_->activeScene().name();
     s["saved_level"] = nullptr;
     if (hooks_.summary) hooks_.summary(s);
@@ -273,6 +297,7 @@ int ApplicationRun::finish() {
         if (audio) audio->closeWaveFile();
     });
     gBackend = nullptr;
+    gRun = nullptr;
     backend_.reset();
     if (!failures.empty()) {
         std::string message = failures.front();
@@ -320,6 +345,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* jr_state() {
     return text.c_str();
 }
 #endif
+
+void setDisplayBudget(const DisplayBudget& budget) {
+    if (gRun) gRun->setDisplayBudget(budget);
+}
 
 int runApplication(const AppOptions& options, const GameHooks& hooks) {
 #ifdef __EMSCRIPTEN__

@@ -58,4 +58,17 @@ int applicationMain(int argc, char** argv, const GameHooks& hooks);
 // The backend the running application drives, or null (--no-render, tests).
 Backend* currentBackend();
 
+// What the screen may cost, set by the game from its designer's record: the
+// drawing buffer at most `pixelBudget` pixels (0: no cap; the browser's canvas,
+// a desktop window keeps its size), and the 3D scene drawn at a lower
+// resolution, down to `minSceneScale` of it, while frames take longer than
+// `frameBudgetMs` (0: never; a headless run always draws at full resolution).
+struct DisplayBudget {
+    long long pixelBudget = 0;
+    double frameBudgetMs = 0;
+    float minSceneScale = 0.5f;
+};
+// Applies to the running application (nothing without one or without a backend).
+void setDisplayBudget(const DisplayBudget& budget);
+
 } // namespace rt

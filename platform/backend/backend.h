@@ -67,6 +67,10 @@ public:
     // Seconds on a monotonic clock, for frame pacing.
     virtual double seconds() const = 0;
     virtual void sleepSeconds(double s) = 0;
+    // At most this many drawing-buffer pixels (0: no cap), where the driver
+    // picks its own size (the browser's canvas: its CSS box times the device
+    // pixel ratio); a window keeps the size it has.
+    virtual void setPixelBudget(long long pixels) { (void)pixels; }
     virtual bool quitRequested() const { return quit_; }
     void requestQuit() { quit_ = true; }
 

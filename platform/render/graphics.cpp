@@ -7,6 +7,7 @@
 #include "platform/render/renderer.h"
 #include "platform/scene/game_object.h"
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 #include <chrono>
@@ -61,6 +62,10 @@ struct GraphicsRun final : FrameSystem {
     bool enabled = true;
     bool counting = false;
     std::shared_ptr<Material> blitMaterial;  // keeps the last blit's source alive: it goes with the run
+    // Dynamic resolution: below 1 the screen's cameras draw into sceneTarget.
+    float sceneScale = 1;
+    bool sceneScaled = false;  // this frame's cameras draw into sceneTarget
+    std::shared_ptr<RenderTexture> sceneTarget;
 };
 
 GraphicsRun& run() { return Runtime::current().system<GraphicsRun>(); }
@@ -137,13 +142,27 @@ UniformTable cameraTable(const Graphics::DrawContext& ctx) {
     return t;
 }
 
+// Pixels one unit of an item's mesh spans at its distance, for its detail level.
+float pixelsPerUnit(const DrawItem& it, const RenderView& view, int viewHeight) {
+    float scale = 0;
+    for (int c = 0; c < 3; ++c)
+        scale = std::max(scale, Vector3(it.model.m[c][0], it.model.m[c][1], it.model.m[c][2]).magnitude());
+    const bool perspective = view.projection.m[3][3] == 0;
+    const float depth = perspective ? std::max(it.distance, 1e-3f) : 1.0f;
+    return 0.5f * float(viewHeight) * view.projection.m[1][1] * scale / depth;
+}
+
 void submitWith(Mesh& mesh, int submesh, const Matrix4x4& model, Material& material, int pass,
-                const UniformTable& camera) {
+                const UniformTable& camera, int detail = 0) {
     GraphicsRun& s = run();
     RenderDevice& device = *slot().device;
     Shader& shader = *material.shader();
     int first = 0, count = int(mesh.triangles().size());
-    if (submesh >= 0 && submesh < mesh.subMeshCount()) {
+    if (detail > 0) {
+        Mesh::SubMesh range = mesh.detailRange(detail);
+        first = range.firstIndex;
+        count = range.indexCount;
+    } else if (submesh >= 0 && submesh < mesh.subMeshCount()) {
         first = mesh.subMesh(submesh).firstIndex;
         count = mesh.subMesh(submesh).indexCount;
     }
@@ -218,6 +237,8 @@ void Graphics::useNullDevice() { setDevice(std::make_unique<NullDevice>()); }
 
 int Graphics::screenWidth() { return slot().screenW; }
 int Graphics::screenHeight() { return slot().screenH; }
+void Graphics::setSceneScale(float scale) { run().sceneScale = std::clamp(scale, 0.25f, 1.0f); }
+float Graphics::sceneScale() { return run().sceneScale; }
 void Graphics::setScreenSize(int width, int height) {
     if (width <= 0 || height <= 0)
         throw std::invalid_argument("Graphics::setScreenSize: bad size " + std::to_string(width) + "x" +
@@ -241,8 +262,25 @@ void Graphics::renderFrame() {
     }
     const auto started = std::chrono::steady_clock::now();
     s.stats = {};
+    s.sceneScaled = s.sceneScale < 1;
+    if (s.sceneScaled) {
+        const int w = std::max(1, int(std::lround(float(screenWidth()) * s.sceneScale)));
+        const int h = std::max(1, int(std::lround(float(screenHeight()) * s.sceneScale)));
+        if (!s.sceneTarget || s.sceneTarget->width() != w || s.sceneTarget->height() != h) {
+            s.sceneTarget = std::make_shared<RenderTexture>(w, h, 24, TextureFormat::RGBA8);
+            s.sceneTarget->name = "scene";
+            s.sceneTarget->setWrapMode(WrapMode::Clamp);
+        }
+    } else {
+        s.sceneTarget.reset();
+    }
     for (Camera* cam : Camera::allCameras()) renderCamera(*cam);
     s.queued.clear();
+    if (s.sceneScaled) {
+        // Stretched onto the back buffer: the interface then draws at its full resolution.
+        blit(s.sceneTarget, nullptr);
+        s.sceneScaled = false;
+    }
 
     bindTarget(nullptr);
     std::vector<Overlay> overlays = s.overlays;
@@ -269,9 +307,17 @@ void Graphics::renderCamera(Camera& cam) {
     RenderDevice& device = Graphics::device();
     Camera::notifyPreRender(cam);
     ++s.stats.cameras;
-    const std::shared_ptr<RenderTexture>& target = cam.targetTexture();
+    const std::shared_ptr<RenderTexture>& own = cam.targetTexture();
+    const bool scaled = !own && s.sceneScaled;
+    const std::shared_ptr<RenderTexture>& target = scaled ? s.sceneTarget : own;
     device.bindTarget(target ? target->gpuTarget() : 0, target ? target->name : "screen");
     Vector4 pr = cam.pixelRect();
+    if (scaled) {
+        // The same part of the smaller target.
+        const float kx = float(target->width()) / float(screenWidth()), ky = float(target->height()) / float(screenHeight());
+        const float x0 = std::round(pr.x * kx), y0 = std::round(pr.y * ky);
+        pr = {x0, y0, std::max(1.0f, std::round((pr.x + pr.z) * kx) - x0), std::max(1.0f, std::round((pr.y + pr.w) * ky) - y0)};
+    }
     int vx = int(pr.x), vy = int(pr.y), vw = int(pr.z), vh = int(pr.w);
     device.setViewport(vx, vy, vw, vh);
 
@@ -333,6 +379,7 @@ void Graphics::renderCamera(Camera& cam) {
     for (DrawItem& it : items) {
         Vector3 c = it.model.multiplyPoint3x4(it.mesh->bounds().center);
         if (it.distance == 0) it.distance = Vector3::dot(c - view.position, view.forward);
+        if (it.mesh->detailLevelCount() > 0) it.detail = it.mesh->detailFor(pixelsPerUnit(it, view, vh));
     }
     std::vector<DrawItem*> opaque, transparent;
     for (DrawItem& it : items) (it.queue >= 2500 ? transparent : opaque).push_back(&it);
@@ -344,7 +391,8 @@ void Graphics::renderCamera(Camera& cam) {
     });
     auto drawItem = [&](DrawItem* it) {
         Material& m = *it->material;
-        for (int p = 0; p < m.passCount(); ++p) submitWith(*it->mesh, it->submesh, it->model, m, p, camTable);
+        for (int p = 0; p < m.passCount(); ++p)
+            submitWith(*it->mesh, it->submesh, it->model, m, p, camTable, it->detail);
     };
     for (DrawItem* it : opaque) drawItem(it);
     // The sky fills what the opaque pass left at the far plane.

@@ -46,6 +46,13 @@ public:
     static int screenHeight();
     static void setScreenSize(int width, int height);
 
+    // Dynamic resolution: below 1, the cameras that draw to the screen draw
+    // into a target `scale` times its width and height, stretched onto the
+    // back buffer before the overlays, so the interface stays at the full
+    // resolution. Clamped to [0.25, 1]; 1 draws straight into the back buffer.
+    static void setSceneScale(float scale);
+    static float sceneScale();
+
     // Renders every enabled camera, then the overlays. Called by the runtime.
     static void renderFrame();
     static const FrameStats& lastFrameStats();

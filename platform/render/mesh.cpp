@@ -12,8 +12,9 @@ Mesh::~Mesh() {
 // The copy takes the normals as they are now, not their source.
 Mesh::Mesh(const Mesh& o)
     : name(o.name), positions_(o.positions_), normals_(o.normals()), uvs_(o.uvs_), colors_(o.colors_),
-      subIndices_(o.subIndices_), indices_(o.indices_), subMeshes_(o.subMeshes_), bounds_(o.bounds_),
-      dynamic_(o.dynamic_) {}
+      subIndices_(o.subIndices_), indices_(o.indices_), subMeshes_(o.subMeshes_),
+      detailIndices_(o.detailIndices_), detailRanges_(o.detailRanges_), detailEdge_(o.detailEdge_),
+      detailEdgePixels_(o.detailEdgePixels_), bounds_(o.bounds_), dynamic_(o.dynamic_) {}
 
 void Mesh::checkStream(const char* what, size_t n) const {
     if (n != 0 && n != positions_.size())
@@ -126,6 +127,8 @@ std::vector<uint32_t> Mesh::getTriangles(int submesh) const {
 
 void Mesh::rebuildIndices() {
     indices_.clear();
+    detailIndices_.clear();
+    detailRanges_.clear();
     subMeshes_.clear();
     for (const auto& s : subIndices_) {
         subMeshes_.push_back({int(indices_.size()), int(s.size())});
@@ -182,6 +185,54 @@ void Mesh::recalculateBounds() {
     bounds_ = Bounds::fromMinMax(mn, mx);
 }
 
+void Mesh::setDetailLevels(std::vector<std::vector<uint32_t>> coarser, float edge, float edgePixels) {
+    if (subMeshCount() != 1 && !coarser.empty())
+        throw std::invalid_argument("mesh '" + name + "': detail levels need one submesh, not " +
+                                    std::to_string(subMeshCount()));
+    detailIndices_.clear();
+    detailRanges_.clear();
+    int first = int(indices_.size());
+    for (const auto& level : coarser) {
+        if (level.size() % 3 != 0)
+            throw std::invalid_argument("mesh '" + name + "': a detail level's index count " +
+                                        std::to_string(level.size()) + " is not a multiple of 3");
+        for (uint32_t i : level)
+            if (i >= positions_.size())
+                throw std::out_of_range("mesh '" + name + "': a detail level references vertex " + std::to_string(i) +
+                                        " but it has " + std::to_string(positions_.size()));
+        detailRanges_.push_back({first, int(level.size())});
+        detailIndices_.insert(detailIndices_.end(), level.begin(), level.end());
+        first += int(level.size());
+    }
+    detailEdge_ = edge;
+    detailEdgePixels_ = edgePixels;
+    dirty_ |= Indices;
+}
+
+int Mesh::detailFor(float pixelsPerUnit) const {
+    if (detailRanges_.empty() || !(pixelsPerUnit > 0) || !(detailEdgePixels_ > 0)) return 0;
+    // Level n's edges are 2^n level-0 edges long.
+    float onScreen = detailEdge_ * pixelsPerUnit;
+    int level = 0;
+    while (level < detailLevelCount() && onScreen * 2 <= detailEdgePixels_) {
+        onScreen *= 2;
+        ++level;
+    }
+    return level;
+}
+
+Mesh::SubMesh Mesh::detailRange(int level) const {
+    if (level <= 0 || level > detailLevelCount()) return {0, int(indices_.size())};
+    return detailRanges_[size_t(level - 1)];
+}
+
+std::vector<uint32_t> Mesh::detailTriangles(int level) const {
+    if (level <= 0 || level > detailLevelCount()) return indices_;
+    const SubMesh r = detailRange(level);
+    const auto first = detailIndices_.begin() + std::ptrdiff_t(r.firstIndex - int(indices_.size()));
+    return std::vector<uint32_t>(first, first + r.indexCount);
+}
+
 GpuHandle Mesh::gpuMesh() {
     RenderDevice& dev = Graphics::device();
     if (device_ != dev.id() || !handle_) {
@@ -191,10 +242,11 @@ GpuHandle Mesh::gpuMesh() {
     }
     if (normalsStale_) refreshNormals();
     if (dirty_) {
-        for (uint32_t i : indices_)
-            if (i >= positions_.size())
-                throw std::out_of_range("mesh '" + name + "': triangles reference vertex " + std::to_string(i) +
-                                        " but it has " + std::to_string(positions_.size()));
+        for (const auto* list : {&indices_, &detailIndices_})
+            for (uint32_t i : *list)
+                if (i >= positions_.size())
+                    throw std::out_of_range("mesh '" + name + "': triangles reference vertex " + std::to_string(i) +
+                                            " but it has " + std::to_string(positions_.size()));
         size_t n = positions_.size();
         MeshUpload u;
         u.vertexCount = int(n);
@@ -202,8 +254,14 @@ GpuHandle Mesh::gpuMesh() {
         u.normals = normals_.size() == n ? normals_.data() : nullptr;
         u.uvs = uvs_.size() == n ? uvs_.data() : nullptr;
         u.colors = colors_.size() == n ? colors_.data() : nullptr;
-        u.indices = indices_.data();
-        u.indexCount = int(indices_.size());
+        std::vector<uint32_t> withDetail;
+        if (!detailIndices_.empty() && (dirty_ & Indices)) {
+            withDetail.reserve(indices_.size() + detailIndices_.size());
+            withDetail = indices_;
+            withDetail.insert(withDetail.end(), detailIndices_.begin(), detailIndices_.end());
+        }
+        u.indices = withDetail.empty() ? indices_.data() : withDetail.data();
+        u.indexCount = int(withDetail.empty() ? indices_.size() : withDetail.size());
         u.dynamic = dynamic_;
         u.sendPositions = dirty_ & Positions;
         u.sendNormals = dirty_ & Normals;

@@ -75,6 +75,21 @@ public:
         int indexCount = 0;
     };
     const SubMesh& subMesh(int index) const;
+
+    // Coarser triangle lists over the same vertices, for drawing a mesh that is
+    // small on screen (the draw is bound by its triangles): each list's edges
+    // are about twice as long as the one before, the mesh's own triangles
+    // (level 0) `edge` long in its units. A draw takes the coarsest level whose
+    // edges stay within `edgePixels` on screen. Only a one-submesh mesh has
+    // levels; setting its triangles drops them.
+    void setDetailLevels(std::vector<std::vector<uint32_t>> coarser, float edge, float edgePixels);
+    int detailLevelCount() const { return int(detailRanges_.size()); }
+    // The level to draw where one unit of the mesh spans `pixelsPerUnit` pixels.
+    int detailFor(float pixelsPerUnit) const;
+    // Index range of a level (0 is the mesh's own triangles) in the drawn index
+    // buffer, which is triangles() followed by the coarser levels; and a level's list.
+    SubMesh detailRange(int level) const;
+    std::vector<uint32_t> detailTriangles(int level) const;
     // The mesh on the current device, uploading changed streams.
     GpuHandle gpuMesh();
 
@@ -99,6 +114,10 @@ private:
     std::vector<std::vector<uint32_t>> subIndices_{1};
     std::vector<uint32_t> indices_;
     std::vector<SubMesh> subMeshes_{1};
+    // The coarser levels' indices after indices_, as uploaded; and their ranges.
+    std::vector<uint32_t> detailIndices_;
+    std::vector<SubMesh> detailRanges_;
+    float detailEdge_ = 0, detailEdgePixels_ = 0;
     Bounds bounds_;
     bool dynamic_ = false;
     enum Dirty : unsigned { Positions = 1, Normals = 2, Uvs = 4, Colors = 8, Indices = 16, All = 31 };

@@ -20,7 +20,7 @@ void NullDevice::clear(bool color, bool depth, Color value) {
 }
 
 void NullDevice::draw(const DrawCommand& command) {
-    if (recording_) calls_.push_back({Call::Kind::Draw, command.label});
+    if (recording_) calls_.push_back({Call::Kind::Draw, command.label, command.firstIndex, 0, command.indexCount});
 }
 
 void NullDevice::readPixels(int x, int y, int width, int height, bool asFloat, void* out) {

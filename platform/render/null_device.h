@@ -10,7 +10,7 @@ public:
     struct Call {
         enum class Kind { BindTarget, Viewport, Clear, Draw, ReadPixels, Finish } kind;
         std::string label;  // target label, or "shader/pass mesh" for draws
-        int x = 0, y = 0, width = 0, height = 0;
+        int x = 0, y = 0, width = 0, height = 0;  // draws: first index in x, index count in width
         Color color = {};
     };
 

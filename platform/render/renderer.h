@@ -17,6 +17,7 @@ class Camera;
 struct DrawItem {
     Mesh* mesh = nullptr;
     int submesh = 0;
+    int detail = 0;  // the mesh's detail level, for its size on screen
     Matrix4x4 model;
     Material* material = nullptr;
     int queue = 2000;

@@ -7,6 +7,7 @@
 #include "platform/scene/game_object.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -101,6 +102,42 @@ TEST_F(JellyShapesTest, IcosphereLiesInFiveLatticeStripsWithThePolesLast) {
                     EXPECT_EQ(offsets, inner) << "strip " << k << " row " << i << " point " << j;
                 }
     }
+}
+
+TEST_F(JellyShapesTest, UndoingASubdivisionGivesTheCoarserIcosphereOverTheSameVertices) {
+    // Lattice place (strip k, row i, column j) of subdivision s is place (k, 2i, 2j) of s + 1.
+    auto finer = [](uint32_t v, int m) {
+        const uint32_t poles = uint32_t(10 * m * m), n = uint32_t(2 * m * m);
+        if (v >= poles) return v - poles + uint32_t(40 * m * m);
+        const uint32_t k = v / n, i = (v % n) / uint32_t(2 * m) + 1, j = v % uint32_t(2 * m);
+        return k * 4 * n + (2 * i - 1) * uint32_t(4 * m) + 2 * j;
+    };
+    // Triangles as a set, each starting at its least vertex so the winding counts.
+    auto asSet = [](const std::vector<uint32_t>& t) {
+        std::vector<std::array<uint32_t, 3>> out;
+        for (size_t i = 0; i < t.size(); i += 3) {
+            std::array<uint32_t, 3> tri{t[i], t[i + 1], t[i + 2]};
+            std::rotate(tri.begin(), std::min_element(tri.begin(), tri.end()), tri.end());
+            out.push_back(tri);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto fine = jelly::buildIcosphere(4);
+    auto levels = jelly::icosphereCoarserLevels(fine->triangles(), fine->vertexCount(), 80);
+    ASSERT_EQ(levels.size(), 3u) << "1,280, 320 and 80 triangles";
+    for (int s = 3; s >= 1; --s) {
+        SCOPED_TRACE(s);
+        std::vector<uint32_t> expect = jelly::buildIcosphere(s)->triangles();
+        for (int up = s; up < 4; ++up)
+            for (uint32_t& v : expect) v = finer(v, 1 << up);
+        EXPECT_EQ(asSet(levels[size_t(3 - s)]), asSet(expect));
+    }
+    auto notSphere = rt::Mesh::createSphere(1, 8, 8);
+    EXPECT_TRUE(jelly::icosphereCoarserLevels(notSphere->triangles(), notSphere->vertexCount(), 80).empty());
+    std::vector<uint32_t> shuffled = fine->triangles();
+    std::swap(shuffled[1], shuffled[4]);
+    EXPECT_TRUE(jelly::icosphereCoarserLevels(shuffled, fine->vertexCount(), 80).empty());
 }
 
 TEST_F(JellyShapesTest, ShippedShapesShareOneVertexOrderAndShowTheirOutline) {

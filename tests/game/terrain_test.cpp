@@ -154,6 +154,21 @@ TEST_F(TerrainTest, RunningGameTakesTheStoredMeshAndRaysHitIt) {
     ASSERT_TRUE(rt::Physics::raycast(rt::Ray({100, 50, 0}, {0, -1, 0}), hit, 100));
     EXPECT_NEAR(hit.point.y, -4 + middle.y, 1e-3f);
     EXPECT_EQ(hit.collider, collider);
+    // Far away it draws every other grid point, then every fourth, ...; rays still hit every cell.
+    ASSERT_GE(m.detailLevelCount(), 2);
+    EXPECT_EQ(m.detailTriangles(1), TerrainGenerator::gridTriangles(tiles, tiles, 2));
+}
+
+TEST_F(TerrainTest, OnlyASquareGridGetsCoarserLevels) {
+    auto& t = generator();
+    t.applyHeightmap();  // 10 x 10 cells
+    rt::Mesh grid(*t.mesh());
+    TerrainGenerator::addDetailLevels(grid, 24);
+    EXPECT_EQ(grid.detailLevelCount(), 1) << "10 cells halve once, to 5";
+    EXPECT_EQ(grid.detailRange(1).indexCount, 5 * 5 * 6);
+    auto other = rt::Mesh::createSphere(1, 8, 8);
+    TerrainGenerator::addDetailLevels(*other, 24);
+    EXPECT_EQ(other->detailLevelCount(), 0);
 }
 
 TEST_F(TerrainTest, HeightmapsAreSmoothSeededAndFallToZeroAtTheEdges) {

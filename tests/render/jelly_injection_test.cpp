@@ -1,6 +1,8 @@
 // The ink fluid on the real renderer, checked as physics: read the half-float
 // targets back and measure divergence, transport and fades.
 #include "game/jelly/jelly_injection_sim.h"
+#include "game/race/jelly_ink.h"
+#include "game/race/jelly_racer.h"
 #include "render_fixture.h"
 #include <cmath>
 
@@ -221,13 +223,47 @@ TEST_F(JellyInjectionTest, OnlyOneFadeRunsUntilInjectingStartsAgain) {
     EXPECT_FLOAT_EQ(sim.currentVelocityDispositionValue(), 1.0f);
 }
 
+TEST_F(JellyInjectionTest, AsleepTheInkFadesThroughTheMaterialUntilHiddenAndWakingFadesTheInkItself) {
+    auto& sim = make(16, 1);
+    settings->_densityDissipation = 0.5f;  // 0.775 a step
+    sim.outputMaterial = Material::create("Glossy");
+    sim.outputMaterial->setFloat("_InkStrength", 0.9f);
+    auto& ink = GameObject::create("Ink").addComponent<JellyInk>();
+    ink._sim = &sim;
+    ink._paintInterval = 0.05f;
+    ink._sleepAfter = 0.1f;
+    while (ink.splashes() == 0) Runtime::current().tick();
+    ink._paintInterval = 0;
+    int steps = 0;
+    while (!ink.sleeping()) {
+        Runtime::current().tick();
+        ASSERT_LT(++steps, 30);
+    }
+    EXPECT_FALSE(sim.enabled()) << "no passes while asleep";
+    Runtime::current().tick();
+    const float fade = sim.inkFadePerStep();
+    EXPECT_NEAR(ink.inkShown(), fade * fade, 1e-5);
+    EXPECT_NEAR(sim.outputMaterial->getFloat("_InkStrength"), 0.9f * fade * fade, 1e-5);
+    EXPECT_EQ(sim.outputMaterial->getTexture("_MainTexture"), sim.density->Get());
+    for (steps = 0; ink.inkShown() > 0; ++steps) {
+        Runtime::current().tick();
+        ASSERT_LT(steps, 40);
+    }
+    EXPECT_EQ(sim.outputMaterial->getTexture("_MainTexture"), Texture2D::black()) << "hidden: the body skips its fetches";
+    EXPECT_FLOAT_EQ(sim.outputMaterial->getFloat("_InkStrength"), 0.9f) << "the shared material gets its strength back";
+
+    fillBoth(*sim.density, [](int, int) { return Color(1, 1, 1, 1); });
+    sim.fadeInk(0.25f);
+    EXPECT_NEAR(sim.density->Get()->readPixelsFloat()[8 * 16 + 8].g, 0.25f, 2e-3);
+}
+
 TEST_F(JellyInjectionTest, DemonstrationStirsMomentumButAddsNoInk) {
     auto& sim = make(32, 4, 1, true);
     sim.startInjecting();
     for (int i = 0; i < 5; ++i) Runtime::current().tick();
     EXPECT_GT(maxAbs(sim.velocity->Get()->readPixelsFloat()), 1.0f);
     EXPECT_EQ(maxAbs(sim.density->Get()->readPixelsFloat()), 0.0f);
-    EXPECT_EQ(sim.passNumber("CLEAR"), 10);
+    EXPECT_EQ(sim.passNumber("CLEAR"), 9);
 }
 
 } // namespace

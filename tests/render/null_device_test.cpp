@@ -8,6 +8,7 @@
 #include "platform/render/renderer.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/game_object.h"
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -234,6 +235,35 @@ TEST(ShaderTest, ParsesPassesAndRejectsBrokenFilesWithTheirLine) {
         }
     }
     EXPECT_THROW(Shader::find("NoSuchShader"), std::runtime_error);
+}
+
+TEST_F(NullDeviceTest, AMeshSmallOnScreenDrawsItsCoarserTrianglesOverTheSameVertices) {
+    auto mesh = Mesh::createSphere(1, 8, 8);
+    const std::vector<uint32_t>& all = mesh->triangles();
+    const std::vector<uint32_t> half(all.begin(), all.begin() + std::ptrdiff_t(all.size() / 6 * 3));
+    const std::vector<uint32_t> tiny(all.begin(), all.begin() + 6);
+    // Edges 0.1 long; a coarser level is drawn while its edges stay within 16 pixels.
+    mesh->setDetailLevels({half, tiny}, 0.1f, 16);
+    auto& g = GameObject::create("ball");
+    g.addComponent<MeshFilter>().setSharedMesh(mesh);
+    g.addComponent<MeshRenderer>().setSharedMaterial(Material::create("Lit"));
+    // One unit spans 0.5 * 960 / tan(30 degrees) / distance pixels: 16.6 at 5, 6.9 at 12.
+    struct Case { float distance, scale; size_t indices; };
+    for (Case c : {Case{5, 1, all.size()}, Case{12, 1, half.size()}, Case{12, 3, all.size()}, Case{100, 1, tiny.size()}}) {
+        SCOPED_TRACE(testing::Message() << "distance " << c.distance << ", scale " << c.scale);
+        g.transform().setPosition({0, 0, c.distance});
+        g.transform().setLocalScale(Vector3::one() * c.scale);
+        device().clearCalls();
+        Runtime::current().tick();
+        auto draw = std::find_if(device().calls().begin(), device().calls().end(),
+                                 [](const NullDevice::Call& call) { return call.kind == NullDevice::Call::Kind::Draw; });
+        ASSERT_NE(draw, device().calls().end());
+        EXPECT_EQ(size_t(draw->width), c.indices);
+        EXPECT_EQ(draw->x == 0, c.indices == all.size()) << "the levels follow the mesh's own triangles";
+    }
+    mesh->setTriangles(all);
+    EXPECT_EQ(mesh->detailLevelCount(), 0) << "new triangles drop the levels made for the old";
+    EXPECT_THROW(mesh->setDetailLevels({{0, 1, 9999}}, 0.1f, 16), std::out_of_range);
 }
 
 TEST_F(NullDeviceTest, ParticlesBurstMoveFadeAndShrink) {

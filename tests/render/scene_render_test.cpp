@@ -148,6 +148,28 @@ TEST_F(SceneRenderTest, CurvedWorldBendsDistantGeometryDown) {
     EXPECT_LT(straight.g, 0.5f) << "the far cube should have moved down by about 36 units";
 }
 
+TEST_F(SceneRenderTest, AScaledDownSceneIsStretchedOverTheScreenAndTheInterfaceStaysSharp) {
+    Graphics::setSceneScale(0.5f);
+    // An overlay's single pixel stays a single pixel.
+    const int overlay = Graphics::addOverlayPass([] {
+        Graphics::setViewport({20, 30, 1, 1});
+        Graphics::clear(true, false, Color(0, 1, 0, 1));
+    });
+    Runtime::current().tick();
+    std::vector<uint8_t> px = Graphics::readScreen();
+    Graphics::removeOverlayPass(overlay);
+    Graphics::setSceneScale(1);
+    const int w = Graphics::screenWidth(), h = Graphics::screenHeight();
+    EXPECT_TRUE(near(pixel(px, w / 2, h - 1), kTop, 0.05f));
+    EXPECT_TRUE(near(pixel(px, w / 2, 0), kBottom, 0.05f));
+    Color cube = at(px, nearCube->transform().position());
+    EXPECT_GT(cube.r, 0.5f) << "the scene lands where it does at full resolution";
+    EXPECT_LT(cube.g, 0.2f);
+    EXPECT_TRUE(near(pixel(px, 20, 30), Color(0, 1, 0, 1), 0.01f));
+    const std::pair<int, int> beside[] = {{19, 30}, {21, 30}, {20, 29}, {20, 31}};
+    for (auto [x, y] : beside) EXPECT_LT(pixel(px, x, y).g, 0.9f) << x << "," << y;
+}
+
 TEST_F(SceneRenderTest, ScreenshotIsAnUprightPng) {
     std::string dir = (std::filesystem::temp_directory_path() /
                        ("jr-render-" + std::to_string(::getpid()))).string();

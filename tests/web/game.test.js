@@ -5,6 +5,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness');
+const path = require('node:path');
 
 // One browser; one profile (its IndexedDB) for the tests that play, reload and damage a save.
 let env, context;
@@ -36,7 +37,10 @@ test('the page shows the game, not a blank canvas, and fills the phone screen', 
     const c = document.getElementById('canvas');
     return { w: c.width, h: c.height, scrollH: document.documentElement.scrollHeight, innerH: innerHeight };
   });
-  assert.deepEqual([box.w, box.h], [390 * 3, 844 * 3], 'canvas pixels follow the device pixel ratio');
+  // The device pixel ratio of 3 would be 2.96 million pixels: the designer's budget caps the canvas.
+  const budget = require(path.join(h.root, 'assets', 'data', 'display.json'))._pixelBudget;
+  assert.ok(box.w * box.h <= budget && box.w * box.h > 0.98 * budget, `canvas ${box.w}x${box.h} fills the pixel budget ${budget}`);
+  assert.ok(Math.abs(box.w / box.h - 390 / 844) < 0.005, `canvas ${box.w}x${box.h} keeps the screen's shape`);
   assert.ok(box.scrollH <= box.innerH, 'nothing to scroll');
   const colours = h.colourCount(await page.screenshot({ type: 'png' }));
   assert.ok(colours > 40, `a drawn scene has many colours, this one ${colours}`);

@@ -133,8 +133,13 @@ bool WebBackend::fitCanvas() {
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
     double ratio = emscripten_get_device_pixel_ratio();
     if (!(ratio > 0)) ratio = 1;
-    int w = std::max(16, int(std::lround(cssW * ratio)));
-    int h = std::max(16, int(std::lround(cssH * ratio)));
+    // A phone's ratio of 3 would draw nine pixels for every CSS pixel; a capped
+    // size rounds down so it stays within the budget.
+    const bool capped = pixelBudget_ > 0 && cssW * cssH * ratio * ratio > double(pixelBudget_);
+    if (capped) ratio = std::max(0.25, std::sqrt(double(pixelBudget_) / std::max(1.0, cssW * cssH)));
+    const auto round = [capped](double v) { return int(capped ? std::floor(v) : std::round(v)); };
+    int w = std::max(16, round(cssW * ratio));
+    int h = std::max(16, round(cssH * ratio));
     pixelRatio_ = cssW > 0 ? double(w) / cssW : ratio;
     if (w == width_ && h == height_) return false;
     width_ = w;

@@ -1,6 +1,6 @@
 // Browser driver over Emscripten's HTML5 API: a WebGL 2 (OpenGL ES 3.0) context
 // on the page's canvas "#canvas", sized to the CSS box times the device pixel
-// ratio. Touch (every finger), mouse, keys, resize and page visibility become
+// ratio, or less where that would pass the pixel budget. Touch (every finger), mouse, keys, resize and page visibility become
 // BackendEvents. Frames run on the browser's animation frames, which present
 // the canvas themselves: swapBuffers and vsync are the browser's.
 #pragma once
@@ -25,6 +25,8 @@ public:
     int drawableWidth() const override { return width_; }
     int drawableHeight() const override { return height_; }
     double seconds() const override;
+    // Lowers the pixel ratio until the canvas fits (takes effect at the next pollEvents).
+    void setPixelBudget(long long pixels) override { pixelBudget_ = pixels; }
     void sleepSeconds(double) override {}
 
     // Called from the page's event callbacks.
@@ -40,6 +42,7 @@ private:
     int context_ = 0;
     int width_ = 0, height_ = 0;
     double pixelRatio_ = 1;
+    long long pixelBudget_ = 0;
     bool hidden_ = false;
 };
 
