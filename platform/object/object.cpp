@@ -1,4 +1,4 @@
-#include "platform/scene/object.h"
+#include "platform/object/object.h"
 #include <atomic>
 
 namespace rt {

@@ -1,6 +1,6 @@
-// Identity and liveness shared by game objects and components, and the Ref<T>
-// handle: code that remembers an object across frames keeps a Ref, which reads
-// as empty once the object has been destroyed.
+// Identity and liveness shared by game objects, components and asset records,
+// and the Ref<T> handle: code that remembers an object across frames keeps a
+// Ref, which reads as empty once the object has been destroyed.
 #pragma once
 #include <cstdint>
 #include <memory>
