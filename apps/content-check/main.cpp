@@ -7,7 +7,8 @@
 // Beyond what loading finds (unknown fields and names, dangling references,
 // values out of range) it checks what only the whole set shows: a level whose
 // gate kinds its gate does not have or whose gates none of its shapes pass, a
-// level document the level list leaves out, a palette without a colour or with
+// level document the level list leaves out, a skin table against the shop's rules or
+// naming a skin or material the key table lacks, a palette without a colour or with
 // fewer ground materials than the track pieces use, translation tables out of
 // step with the key table, and sounds that peak at full scale.
 #include "framework/localization/localization_data.h"
@@ -19,6 +20,7 @@
 #include "game/race/level_part.h"
 #include "game/race/obstackle_part.h"
 #include "game/race/obstacle.h"
+#include "game/shop/jelly_skins.h"
 #include "platform/assets/assets.h"
 #include "platform/assets/document.h"
 #include "platform/audio/audio_mixer.h"
@@ -159,6 +161,10 @@ private:
         if (auto palette = std::dynamic_pointer_cast<ColorPalette>(record)) palettes_.push_back({file, palette});
         if (auto list = std::dynamic_pointer_cast<LevelList>(record)) lists_.push_back({file, list});
         if (auto tables = std::dynamic_pointer_cast<TolvarLib::LocalizationData>(record)) tables_.push_back({file, tables});
+        if (auto skins = std::dynamic_pointer_cast<JellySkins>(record)) {
+            skins->check();
+            skins_.push_back({file, skins});
+        }
     }
 
     void checkSound(const fs::path& file) {
@@ -224,6 +230,7 @@ private:
             listed.insert(fs::weakly_canonical(keyFile));
             const auto keyRows = LocalizationData::loadRows(data->keys->text());
             checkRows(keyFile, keyRows);
+            checkSkinNames(keyRows);
             for (const auto& table : data->csvFiles) {
                 if (!table) continue;
                 const fs::path tableFile = Assets::resolve(Assets::pathOf(table.get()));
@@ -238,6 +245,20 @@ private:
                 problem(shown(e.path()), "(file)", "a table no localization data lists, so never read");
     }
 
+    // The shop shows skin and material names through the tables: each must be a key's text.
+    void checkSkinNames(const std::vector<TolvarLib::LocalizationData::Row>& keyRows) {
+        std::set<std::string> texts;
+        for (const auto& row : keyRows) texts.insert(row.text);
+        for (const auto& [file, skins] : skins_) {
+            for (size_t i = 0; i < skins->_materials.size(); ++i)
+                if (!texts.count(skins->_materials[i]._name))
+                    problem(shown(file), "_materials[" + std::to_string(i) + "]._name", "'" + skins->_materials[i]._name + "' is not in the key table, so it is never translated");
+            for (size_t i = 0; i < skins->_skins.size(); ++i)
+                if (!texts.count(skins->_skins[i]._name))
+                    problem(shown(file), "_skins[" + std::to_string(i) + "]._name", "'" + skins->_skins[i]._name + "' is not in the key table, so it is never translated");
+        }
+    }
+
     void checkRows(const fs::path& file, const std::vector<TolvarLib::LocalizationData::Row>& rows) {
         for (size_t i = 0; i < rows.size(); ++i)
             if (rows[i].name.empty() && rows[i].text.empty())
@@ -250,6 +271,7 @@ private:
     std::vector<std::pair<fs::path, std::shared_ptr<ColorPalette>>> palettes_;
     std::vector<std::pair<fs::path, std::shared_ptr<LevelList>>> lists_;
     std::vector<std::pair<fs::path, std::shared_ptr<TolvarLib::LocalizationData>>> tables_;
+    std::vector<std::pair<fs::path, std::shared_ptr<JellySkins>>> skins_;
     std::map<ObstackleType, std::vector<JellyState>> gateAccepts_;
     size_t groundMaterials_ = 0;
 };

@@ -1,12 +1,23 @@
 #include "framework/core/benchmark.h"
 #include "platform/log/log.h"
+#include "platform/runtime/runtime.h"
+#include <chrono>
+#include <map>
 
 namespace TolvarLib {
 
-std::map<std::string, std::chrono::steady_clock::time_point>& Benchmark::table() {
-    static std::map<std::string, std::chrono::steady_clock::time_point> t;
-    return t;
+namespace {
+
+// The run's stopwatches: one left running does not time the next run.
+struct Stopwatches final : rt::FrameSystem {
+    std::map<std::string, std::chrono::steady_clock::time_point> started;
+};
+
+std::map<std::string, std::chrono::steady_clock::time_point>& table() {
+    return rt::Runtime::current().system<Stopwatches>().started;
 }
+
+} // namespace
 
 void Benchmark::start(const std::string& name) {
     auto now = std::chrono::steady_clock::now();

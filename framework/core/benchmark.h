@@ -1,7 +1,5 @@
 // Named stopwatches for ad-hoc timing in logs.
 #pragma once
-#include <chrono>
-#include <map>
 #include <string>
 
 namespace TolvarLib {
@@ -12,9 +10,6 @@ public:
     static void start(const std::string& name);
     // Logs "[Benchmark::<name>] Elapsed Time: <ms>ms" and forgets it; silent for unknown names.
     static void stop(const std::string& name);
-
-private:
-    static std::map<std::string, std::chrono::steady_clock::time_point>& table();
 };
 
 } // namespace TolvarLib

@@ -1,6 +1,6 @@
 // Random draws on the runtime's one seedable source.
 #pragma once
-#include "platform/math/random.h"
+#include "platform/runtime/shared_random.h"
 #include "platform/math/vector.h"
 #include <iterator>
 #include <stdexcept>

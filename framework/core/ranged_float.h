@@ -2,7 +2,7 @@
 // gives its slider bounds in the asset editor.
 #pragma once
 #include "platform/assets/fields.h"
-#include "platform/math/random.h"
+#include "platform/runtime/shared_random.h"
 
 namespace TolvarLib {
 

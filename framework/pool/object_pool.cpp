@@ -1,6 +1,7 @@
 #include "framework/pool/object_pool.h"
 #include "platform/assets/type_registry.h"
 #include "platform/log/log.h"
+#include "platform/runtime/runtime.h"
 #include <algorithm>
 
 RT_REGISTER_COMPONENT_AS(TolvarLib::ObjectPool, "ObjectPool")
@@ -12,6 +13,12 @@ namespace TolvarLib {
 namespace {
 
 using List = std::vector<rt::Ref<rt::GameObject>>;
+
+// The counters that number pooled objects' names, one per pool class, per run.
+struct PoolCounters final : rt::FrameSystem {
+    uint32_t pool = 0, vostrel = 0;
+};
+PoolCounters& counters() { return rt::Runtime::current().system<PoolCounters>(); }
 
 template <class T>
 T* findInTree(rt::GameObject& object) {
@@ -60,7 +67,7 @@ IPooledObject* findPooledObject(rt::GameObject& object) {
 }
 
 rt::GameObject* ObjectPool::create(int categoryType, int entityType, const PoolGenerator& generatorFunction) {
-    rt::GameObject* entity = makeNamed(generatorFunction, s_entityCount);
+    rt::GameObject* entity = makeNamed(generatorFunction, counters().pool);
     getEntityList(getCategoryInUse(categoryType), entityType).emplace_back(entity);
     entity->setActive(true);
     return entity;
@@ -123,6 +130,8 @@ void ObjectPool::release(const std::vector<rt::GameObject*>& entities) {
 size_t ObjectPool::availableCount(int categoryType, int entityType) {
     return getEntityList(getCategory(categoryType), entityType).size();
 }
+uint32_t ObjectPool::entityCount() { return counters().pool; }
+
 size_t ObjectPool::inUseCount(int categoryType, int entityType) {
     return getEntityList(getCategoryInUse(categoryType), entityType).size();
 }
@@ -142,7 +151,7 @@ rt::GameObject* ObjectPoolVostrel::acquire(int categoryType, int entityType, con
         if (PooledObject* p = findInTree<PooledObject>(*entity)) p->prepareForReuse();
         return entity;
     }
-    rt::GameObject* entity = makeNamed(generatorFunction, s_entityCount);
+    rt::GameObject* entity = makeNamed(generatorFunction, counters().vostrel);
     if (PooledObject* p = findInTree<PooledObject>(*entity)) p->init(categoryType, entityType);
     inUse.emplace_back(entity);
     entity->setActive(true);

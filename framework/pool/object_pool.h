@@ -4,7 +4,7 @@
 // themselves or a child; ObjectPoolVostrel with the PooledObject component,
 // parking returned objects under a designated parent. Lending is first in,
 // first out per key; new objects are named "<name>_<count>" from a counter
-// shared by every pool of the class.
+// shared by every pool of the class in the run.
 #pragma once
 #include "framework/core/singleton.h"
 #include "platform/scene/game_object.h"
@@ -39,7 +39,7 @@ public:
 
     size_t availableCount(int categoryType, int entityType);
     size_t inUseCount(int categoryType, int entityType);
-    static uint32_t entityCount() { return s_entityCount; }
+    static uint32_t entityCount();
 
     void onDisable() override;
 
@@ -53,7 +53,6 @@ private:
 
     PoolDict _availableDict;
     PoolDict _inUseDict;
-    static inline uint32_t s_entityCount = 0;
 };
 
 enum class PoolState : int { WILL_RELEASE = 0, AVAILABLE = 1, IN_USE = 2 };
@@ -87,7 +86,6 @@ public:
 private:
     PoolDict _availableDict;
     PoolDict _inUseDict;
-    static inline uint32_t s_entityCount = 0;
 };
 
 } // namespace TolvarLib

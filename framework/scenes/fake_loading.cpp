@@ -1,5 +1,5 @@
 #include "framework/scenes/fake_loading.h"
-#include "platform/math/random.h"
+#include "platform/runtime/shared_random.h"
 #include "platform/runtime/runtime.h"
 
 namespace TolvarLib {

@@ -5,6 +5,7 @@
 #include "framework/vfx/factory.h"
 #include "framework/vfx/vfx_component.h"
 #include "game/race/jelly_racer.h"
+#include "game/race/level_manager.h"
 #include "game/race/player.h"
 #include "platform/assets/type_registry.h"
 #include "platform/audio/audio_source.h"
@@ -65,8 +66,11 @@ void GameFeedback::onBool(rt::Object*, const Event<bool>& e) { fire(e.eventName(
 void GameFeedback::onRacer(rt::Object*, const Event<JellyRacer*>& e) { fire(e.eventName(), FeedbackPayload::Racer, 0, e.data()); }
 
 void GameFeedback::fire(const std::string& eventName, FeedbackPayload payload, float value, JellyRacer* racer) {
+    const LevelManager* level = LevelManager::instance();
+    const bool racing = !level || level->levelState() == LevelState::PLAYING;
     for (FeedbackEntry& entry : _entries) {
         if (entry._event != eventName || entry._payload != payload) continue;
+        if (entry._whileRacing && !racing) continue;
         if (payload == FeedbackPayload::Racer && entry._racerType.has() &&
             (!racer || racer->racerType() != entry._racerType.get()))
             continue;

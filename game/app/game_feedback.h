@@ -42,8 +42,9 @@ struct FeedbackEntry : rt::Serializable {
     rt::OptionalEnum<TolvarLib::VFXType> _effect;  // a pooled effect played at the racer (the player's, for other payloads)
     std::string _trigger;  // fired on the component's animation; "" for none
     float _panTowardsRacer = 0;  // 0..1: the sound leans to the side the racer is on, seen from the player
+    bool _whileRacing = false;   // only while the level is being played, not under the end screen
     FIELDS(_event, _payload, _racerType, _sound, _haptic, _pitchSteps, _stepPitch, _music, _stopMusic, _effect, _trigger,
-           _panTowardsRacer)
+           _panTowardsRacer, _whileRacing)
 
     int lastStep = -1;
 };

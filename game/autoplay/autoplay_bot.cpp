@@ -15,7 +15,7 @@
 #include "game/ui/ui_slider.h"
 #include "platform/input/input.h"
 #include "platform/input/scripted_input.h"
-#include "platform/math/random.h"
+#include "platform/runtime/shared_random.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/game_object.h"
 #include "platform/render/renderer.h"

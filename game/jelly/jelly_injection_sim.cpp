@@ -1,6 +1,6 @@
 #include "game/jelly/jelly_injection_sim.h"
 #include "platform/assets/type_registry.h"
-#include "platform/math/random.h"
+#include "platform/runtime/shared_random.h"
 #include "platform/render/graphics.h"
 #include "platform/render/renderer.h"
 #include "platform/runtime/runtime.h"

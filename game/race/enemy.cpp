@@ -6,7 +6,7 @@
 #include "game/race/player.h"
 #include "platform/assets/type_registry.h"
 #include "platform/log/log.h"
-#include "platform/runtime/runtime.h"
+#include "platform/runtime/shared_random.h"
 #include "platform/math/float_text.h"
 #include <stdexcept>
 

@@ -7,6 +7,7 @@
 #include "platform/log/log.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/game_object.h"
+#include "platform/tween/tween.h"
 #include "platform/ui/ui_actions.h"
 #include <cmath>
 
@@ -59,6 +60,13 @@ void UISkinCard::shake() {
     if (!rect) return;
     if (shake_ <= 0) rest_ = rect->anchoredPosition();
     shake_ = 0.4f;
+}
+
+void UISkinCard::pop() {
+    rt::Transform& t = transform();
+    rt::Tween::killAll(t);
+    t.setLocalScale({1.18f, 1.18f, 1});
+    rt::Tween::scale(t, 1.0f, 0.35f).setEase(rt::Ease::OutBack);
 }
 
 void UISkinCard::update() {
@@ -161,6 +169,7 @@ SkinShop::Result UISkinsScreen::choose(int skinId) {
         result = shop.buy(skinId);
         if (result == SkinShop::Result::Bought) {
             play(_buySound);
+            if (UISkinCard* c = card(skinId)) c->pop();
             messageLeft_ = 0;
             if (rt::Text* m = _message.get()) m->gameObject().setActive(false);
         } else if (result == SkinShop::Result::NotEnoughCoins) {

@@ -32,6 +32,8 @@ public:
     void present(const JellySkin& skin, State state, bool affordable);
     // A short side-to-side shake (a purchase refused).
     void shake();
+    // A quick swell and settle (a purchase made).
+    void pop();
     void update() override;
 
     // Designer data (the card template).

@@ -2,6 +2,7 @@
 #include "platform/assets/assets.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_device.h"
+#include "platform/runtime/runtime.h"
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -17,6 +18,13 @@ constexpr float kSilentDb = -80.0f;
 void refreshDevice() {
     if (AudioDevice* device = AudioDevice::current()) device->refreshVoices();
 }
+
+// One mixer per asset for the whole run: the manager's mixer and the groups that
+// sources name must be the same objects, even while no one holds the mixer. The
+// volumes a run sets stay with it.
+struct LoadedMixers final : FrameSystem {
+    std::map<std::string, std::shared_ptr<AudioMixer>> byFile;
+};
 
 } // namespace
 
@@ -41,9 +49,7 @@ float AudioMixerGroup::gain() const {
 }
 
 std::shared_ptr<AudioMixer> AudioMixer::load(const std::string& resourcePath) {
-    // One mixer per asset for the whole run: the manager's mixer and the groups
-    // that sources name must be the same objects, even while no one holds the mixer.
-    static std::map<std::string, std::shared_ptr<AudioMixer>> cache;
+    auto& cache = Runtime::current().system<LoadedMixers>().byFile;
     std::string file = Assets::resolve(resourcePath + ".json");
     if (auto it = cache.find(file); it != cache.end()) return it->second;
     std::string text = Assets::readText(file);

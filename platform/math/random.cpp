@@ -67,9 +67,4 @@ Vector2 RandomSource::insideUnitCircle() {
     }
 }
 
-RandomSource& Random::source() {
-    static RandomSource instance;
-    return instance;
-}
-
 } // namespace rt

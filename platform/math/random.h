@@ -1,4 +1,4 @@
-// The runtime's one source of random draws. A small xorshift128 generator gives
+// A source of random draws. A small xorshift128 generator gives
 // the same sequence for a seed on every platform and standard library, which
 // keeps seeded headless runs reproducible. Distributions are computed here, not
 // by <random>, for the same reason.
@@ -44,20 +44,6 @@ public:
 
 private:
     State _s{};
-};
-
-// Process-wide draws on one shared source. It starts from seed 0, so a run is
-// reproducible unless the application seeds it (for example from --seed).
-class Random {
-public:
-    static RandomSource& source();
-    static void seed(uint32_t s) { source().seed(s); }
-    static float value() { return source().value(); }
-    static float range(float min, float max) { return source().range(min, max); }
-    static int range(int min, int max) { return source().range(min, max); }
-    static Vector3 insideUnitSphere() { return source().insideUnitSphere(); }
-    static Vector3 onUnitSphere() { return source().onUnitSphere(); }
-    static Vector2 insideUnitCircle() { return source().insideUnitCircle(); }
 };
 
 } // namespace rt

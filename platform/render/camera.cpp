@@ -7,14 +7,12 @@
 namespace rt {
 namespace {
 
-struct Callbacks {
+// The pre-render callbacks of the run that added them.
+struct Callbacks final : FrameSystem {
     int next = 1;
     std::vector<std::pair<int, std::function<void(Camera&)>>> list;
 };
-Callbacks& callbacks() {
-    static Callbacks c;
-    return c;
-}
+Callbacks& callbacks() { return Runtime::current().system<Callbacks>(); }
 
 } // namespace
 
@@ -138,7 +136,9 @@ int Camera::addPreRenderCallback(std::function<void(Camera&)> fn) {
 }
 
 void Camera::removePreRenderCallback(int id) {
-    auto& l = callbacks().list;
+    Callbacks* c = Runtime::existingSystem<Callbacks>();
+    if (!c) return;
+    auto& l = c->list;
     l.erase(std::remove_if(l.begin(), l.end(), [&](const auto& p) { return p.first == id; }), l.end());
 }
 

@@ -28,10 +28,24 @@ struct QueuedDraw {
     int submesh;
 };
 
-struct State {
-    // Never destroyed: resources freed during static destruction still find a device.
+// The device the backend installed and its back buffer's size: one per GL
+// context, which the application opens before its runtime and closes after it.
+// Never destroyed: resources that process-wide caches (shaders, fonts, the plain
+// textures) free during static destruction still find a device.
+struct DeviceSlot {
     RenderDevice* device = new NullDevice();
     int screenW = 540, screenH = 960;
+    std::shared_ptr<Mesh> fullScreen;  // constant geometry, uploaded again for a new device
+};
+
+DeviceSlot& slot() {
+    static DeviceSlot* s = new DeviceSlot();
+    return *s;
+}
+
+// What one run draws: its registries, overlays, queued draws, globals and the
+// immediate helpers' view and target. A new runtime starts from none of it.
+struct GraphicsRun final : FrameSystem {
     FrameStats stats;
     std::vector<Overlay> overlays;
     int nextOverlay = 1;
@@ -46,14 +60,10 @@ struct State {
     RectInt viewport;
     bool enabled = true;
     bool counting = false;
-    std::shared_ptr<Mesh> fullScreen;
-    std::shared_ptr<Material> blitMaterial;
+    std::shared_ptr<Material> blitMaterial;  // keeps the last blit's source alive: it goes with the run
 };
 
-State& S() {
-    static State* s = new State();
-    return *s;
-}
+GraphicsRun& run() { return Runtime::current().system<GraphicsRun>(); }
 
 // Built-in uniform ids, interned once.
 struct Ids {
@@ -81,7 +91,7 @@ const Ids& ids() {
 }
 
 Mesh& fullScreenTriangle() {
-    State& s = S();
+    DeviceSlot& s = slot();
     if (!s.fullScreen) {
         s.fullScreen = std::make_shared<Mesh>("FullScreenTriangle");
         // Clip-space corners covering the screen; clockwise like every front face here.
@@ -129,7 +139,8 @@ UniformTable cameraTable(const Graphics::DrawContext& ctx) {
 
 void submitWith(Mesh& mesh, int submesh, const Matrix4x4& model, Material& material, int pass,
                 const UniformTable& camera) {
-    State& s = S();
+    GraphicsRun& s = run();
+    RenderDevice& device = *slot().device;
     Shader& shader = *material.shader();
     int first = 0, count = int(mesh.triangles().size());
     if (submesh >= 0 && submesh < mesh.subMeshCount()) {
@@ -162,8 +173,8 @@ void submitWith(Mesh& mesh, int submesh, const Matrix4x4& model, Material& mater
     c.tables[2] = &properties;
     c.tables[3] = &s.globals;
     c.tables[4] = &shader.defaultsForDraw();
-    if (s.device->isNull()) c.label = shader.name() + "/" + shader.pass(pass).name + " " + mesh.name;
-    s.device->draw(c);
+    if (device.isNull()) c.label = shader.name() + "/" + shader.pass(pass).name + " " + mesh.name;
+    device.draw(c);
     ++s.stats.drawCalls;
 }
 
@@ -186,37 +197,43 @@ bool boundsVisible(const std::array<Vector4, 6>& planes, const Bounds& b) {
 
 } // namespace
 
-RenderDevice& Graphics::device() { return *S().device; }
+RenderDevice& Graphics::device() { return *slot().device; }
 
 void Graphics::setDevice(std::unique_ptr<RenderDevice> device) {
     if (!device) throw std::invalid_argument("Graphics::setDevice: no device");
-    State& s = S();
+    DeviceSlot& s = slot();
     delete s.device;
     s.device = device.release();
     s.fullScreen.reset();
-    RenderTexture::setActive(nullptr);
+    if (Runtime::exists()) {
+        RenderTexture::setActive(nullptr);
+    } else {
+        // No run to tell: the new device starts on the back buffer.
+        s.device->bindTarget(0, "screen");
+        s.device->setViewport(0, 0, s.screenW, s.screenH);
+    }
 }
 
 void Graphics::useNullDevice() { setDevice(std::make_unique<NullDevice>()); }
 
-int Graphics::screenWidth() { return S().screenW; }
-int Graphics::screenHeight() { return S().screenH; }
+int Graphics::screenWidth() { return slot().screenW; }
+int Graphics::screenHeight() { return slot().screenH; }
 void Graphics::setScreenSize(int width, int height) {
     if (width <= 0 || height <= 0)
         throw std::invalid_argument("Graphics::setScreenSize: bad size " + std::to_string(width) + "x" +
                                     std::to_string(height));
-    S().screenW = width;
-    S().screenH = height;
+    slot().screenW = width;
+    slot().screenH = height;
 }
 
-const FrameStats& Graphics::lastFrameStats() { return S().stats; }
-void Graphics::setRenderingEnabled(bool on) { S().enabled = on; }
-void Graphics::setOverdrawCounting(bool on) { S().counting = on; }
-bool Graphics::overdrawCounting() { return S().counting; }
-bool Graphics::renderingEnabled() { return S().enabled; }
+const FrameStats& Graphics::lastFrameStats() { return run().stats; }
+void Graphics::setRenderingEnabled(bool on) { run().enabled = on; }
+void Graphics::setOverdrawCounting(bool on) { run().counting = on; }
+bool Graphics::overdrawCounting() { return run().counting; }
+bool Graphics::renderingEnabled() { return run().enabled; }
 
 void Graphics::renderFrame() {
-    State& s = S();
+    GraphicsRun& s = run();
     if (!s.enabled) {
         s.queued.clear();
         s.stats = {};
@@ -243,30 +260,31 @@ void Graphics::renderFrame() {
     // The frame is not drawn until the rasteriser has drawn it: waiting here
     // makes the time true and keeps the driver from queueing frame after frame
     // (an offscreen swap never waits for anything).
-    s.device->finish();
+    device().finish();
     s.stats.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 }
 
 void Graphics::renderCamera(Camera& cam) {
-    State& s = S();
+    GraphicsRun& s = run();
+    RenderDevice& device = Graphics::device();
     Camera::notifyPreRender(cam);
     ++s.stats.cameras;
     const std::shared_ptr<RenderTexture>& target = cam.targetTexture();
-    s.device->bindTarget(target ? target->gpuTarget() : 0, target ? target->name : "screen");
+    device.bindTarget(target ? target->gpuTarget() : 0, target ? target->name : "screen");
     Vector4 pr = cam.pixelRect();
     int vx = int(pr.x), vy = int(pr.y), vw = int(pr.z), vh = int(pr.w);
-    s.device->setViewport(vx, vy, vw, vh);
+    device.setViewport(vx, vy, vw, vh);
 
     CameraClearFlags flags = cam.clearFlags();
     if (flags == CameraClearFlags::Skybox && RenderSettings::get().skybox && !s.counting) {
         // Every pixel ends up the opaque pass's or the sky's: clearing the colour first
         // would write the whole target once more for nothing.
-        s.device->discardColor();
-        s.device->clear(false, true, Color());
+        device.discardColor();
+        device.clear(false, true, Color());
     } else if (flags == CameraClearFlags::Skybox || flags == CameraClearFlags::SolidColor)
-        s.device->clear(true, true, s.counting ? Color(0, 0, 0, 0) : cam.backgroundColor());
+        device.clear(true, true, s.counting ? Color(0, 0, 0, 0) : cam.backgroundColor());
     else if (flags == CameraClearFlags::Depth)
-        s.device->clear(false, true, Color());
+        device.clear(false, true, Color());
 
     DrawContext ctx;
     ctx.view = cam.worldToCameraMatrix();
@@ -337,7 +355,7 @@ void Graphics::renderCamera(Camera& cam) {
 }
 
 int Graphics::addOverlayPass(std::function<void()> pass, int order) {
-    State& s = S();
+    GraphicsRun& s = run();
     int id = s.nextOverlay++;
     s.overlays.push_back({id, order, std::move(pass)});
     RenderSystem::ensure();
@@ -345,39 +363,42 @@ int Graphics::addOverlayPass(std::function<void()> pass, int order) {
 }
 
 void Graphics::removeOverlayPass(int id) {
-    auto& o = S().overlays;
+    GraphicsRun* s = Runtime::existingSystem<GraphicsRun>();
+    if (!s) return;
+    auto& o = s->overlays;
     o.erase(std::remove_if(o.begin(), o.end(), [&](const Overlay& x) { return x.id == id; }), o.end());
 }
 
 void Graphics::bindTarget(const std::shared_ptr<RenderTexture>& target) {
-    State& s = S();
+    GraphicsRun& s = run();
     if (target) {
-        s.device->bindTarget(target->gpuTarget(), target->name);
+        device().bindTarget(target->gpuTarget(), target->name);
         s.targetW = target->width();
         s.targetH = target->height();
     } else {
-        s.device->bindTarget(0, "screen");
-        s.targetW = s.screenW;
-        s.targetH = s.screenH;
+        device().bindTarget(0, "screen");
+        s.targetW = screenWidth();
+        s.targetH = screenHeight();
     }
     s.viewportSet = false;
-    s.device->setViewport(0, 0, s.targetW, s.targetH);
+    device().setViewport(0, 0, s.targetW, s.targetH);
 }
 
 void Graphics::setViewport(RectInt v) {
-    State& s = S();
+    GraphicsRun& s = run();
     s.viewport = v;
     s.viewportSet = true;
-    s.device->setViewport(v.x, v.y, v.width, v.height);
+    device().setViewport(v.x, v.y, v.width, v.height);
 }
 
 void Graphics::clear(bool color, bool depth, Color value) {
-    S().device->clear(color, depth, S().counting ? Color(0, 0, 0, 0) : value);
+    device().clear(color, depth, run().counting ? Color(0, 0, 0, 0) : value);
 }
 
 void Graphics::setViewProjection(const Matrix4x4& view, const Matrix4x4& projection) {
-    S().immediateView = view;
-    S().immediateProj = projection;
+    GraphicsRun& s = run();
+    s.immediateView = view;
+    s.immediateProj = projection;
 }
 
 void Graphics::submit(Mesh& mesh, int submesh, const Matrix4x4& model, Material& material, int pass,
@@ -387,7 +408,7 @@ void Graphics::submit(Mesh& mesh, int submesh, const Matrix4x4& model, Material&
 }
 
 void Graphics::drawMeshNow(Mesh& mesh, const Matrix4x4& matrix, Material& material, int pass, int submesh) {
-    State& s = S();
+    GraphicsRun& s = run();
     DrawContext ctx;
     ctx.view = s.immediateView;
     ctx.projection = s.immediateProj;
@@ -400,12 +421,12 @@ void Graphics::drawMeshNow(Mesh& mesh, const Matrix4x4& matrix, Material& materi
 void Graphics::drawMesh(std::shared_ptr<Mesh> mesh, const Matrix4x4& matrix, std::shared_ptr<Material> material,
                         Camera* camera, int submesh) {
     if (!mesh || !material) throw std::invalid_argument("Graphics::drawMesh: needs a mesh and a material");
-    S().queued.push_back({std::move(mesh), matrix, std::move(material), camera, submesh});
+    run().queued.push_back({std::move(mesh), matrix, std::move(material), camera, submesh});
 }
 
 void Graphics::blit(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& target,
                     Material* material, int pass) {
-    State& s = S();
+    GraphicsRun& s = run();
     if (!material) {
         if (!s.blitMaterial) s.blitMaterial = Material::create("Blit");
         material = s.blitMaterial.get();
@@ -427,24 +448,24 @@ void Graphics::blit(const std::shared_ptr<Texture>& source, const std::shared_pt
     bindTarget(previous);
 }
 
-void Graphics::setGlobalFloat(std::string_view n, float v) { S().globals.set(propertyId(n), UniformValue::ofFloat(v)); }
+void Graphics::setGlobalFloat(std::string_view n, float v) { run().globals.set(propertyId(n), UniformValue::ofFloat(v)); }
 void Graphics::setGlobalVector(std::string_view n, Vector4 v) {
-    S().globals.set(propertyId(n), UniformValue::ofVector(v));
+    run().globals.set(propertyId(n), UniformValue::ofVector(v));
 }
 void Graphics::setGlobalColor(std::string_view n, Color c) { setGlobalVector(n, c.toVector4()); }
 void Graphics::setGlobalMatrix(std::string_view n, const Matrix4x4& m) {
-    S().globals.set(propertyId(n), UniformValue::ofMatrix(m));
+    run().globals.set(propertyId(n), UniformValue::ofMatrix(m));
 }
 void Graphics::setGlobalTexture(std::string_view n, std::shared_ptr<Texture> t) {
     UniformValue v;
     v.type = UniformType::Texture;
     v.textureRef = std::move(t);
-    S().globals.set(propertyId(n), std::move(v));
+    run().globals.set(propertyId(n), std::move(v));
 }
-const UniformTable& Graphics::globals() { return S().globals; }
+const UniformTable& Graphics::globals() { return run().globals; }
 
 std::vector<uint8_t> Graphics::readScreen() {
-    State& s = S();
+    const DeviceSlot& s = slot();
     std::vector<uint8_t> px(size_t(s.screenW) * size_t(s.screenH) * 4);
     s.device->bindTarget(0, "screen");
     s.device->readPixels(0, 0, s.screenW, s.screenH, false, px.data());
@@ -456,31 +477,35 @@ std::vector<uint8_t> Graphics::readScreen() {
 
 void Graphics::saveScreenshot(const std::string& path) {
     std::vector<uint8_t> px = readScreen();
-    writePng(path, S().screenW, S().screenH, px.data());
+    writePng(path, screenWidth(), screenHeight(), px.data());
 }
 
-void Graphics::requestScreenshot(const std::string& path) { S().screenshotPath = path; }
+void Graphics::requestScreenshot(const std::string& path) { run().screenshotPath = path; }
 
 void Graphics::registerCamera(Camera* c) {
-    auto& v = S().cameras;
+    auto& v = run().cameras;
     if (std::find(v.begin(), v.end(), c) == v.end()) v.push_back(c);
     RenderSystem::ensure();
 }
 void Graphics::unregisterCamera(Camera* c) {
-    auto& v = S().cameras;
+    GraphicsRun* s = Runtime::existingSystem<GraphicsRun>();
+    if (!s) return;
+    auto& v = s->cameras;
     v.erase(std::remove(v.begin(), v.end(), c), v.end());
 }
 void Graphics::registerRenderer(Renderer* r) {
-    auto& v = S().renderers;
+    auto& v = run().renderers;
     if (std::find(v.begin(), v.end(), r) == v.end()) v.push_back(r);
     RenderSystem::ensure();
 }
 void Graphics::unregisterRenderer(Renderer* r) {
-    auto& v = S().renderers;
+    GraphicsRun* s = Runtime::existingSystem<GraphicsRun>();
+    if (!s) return;
+    auto& v = s->renderers;
     v.erase(std::remove(v.begin(), v.end(), r), v.end());
 }
-const std::vector<Camera*>& Graphics::cameras() { return S().cameras; }
-const std::vector<Renderer*>& Graphics::renderers() { return S().renderers; }
+const std::vector<Camera*>& Graphics::cameras() { return run().cameras; }
+const std::vector<Renderer*>& Graphics::renderers() { return run().renderers; }
 
 void RenderSystem::frameStage(FrameStage stage) {
     if (stage == FrameStage::Render) Graphics::renderFrame();

@@ -3,6 +3,9 @@
 // back to front), then the overlay passes (interface canvases) in order.
 // Immediate helpers draw meshes and full-screen passes into render targets.
 // Without a GL context the device is a NullDevice that records calls.
+// The device and the screen size are the GL context's (the application sets
+// them, before and after its runtime); what is drawn (cameras, renderers,
+// overlays, queued draws, globals, the active target) is the current runtime's.
 #pragma once
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"

@@ -7,10 +7,11 @@
 namespace rt {
 namespace {
 
-std::vector<Light*>& lights() {
-    static std::vector<Light*> l;
-    return l;
-}
+// The run's enabled lights, in the order they were enabled.
+struct Lights final : FrameSystem {
+    std::vector<Light*> enabled;
+};
+std::vector<Light*>& lights() { return Runtime::current().system<Lights>().enabled; }
 
 } // namespace
 
@@ -30,9 +31,11 @@ void Light::onEnable() {
 }
 
 void Light::onDisable() {
-    auto& l = lights();
-    l.erase(std::remove(l.begin(), l.end(), this), l.end());
     registered_ = false;
+    Lights* run = Runtime::existingSystem<Lights>();
+    if (!run) return;
+    auto& l = run->enabled;
+    l.erase(std::remove(l.begin(), l.end(), this), l.end());
 }
 
 Light::~Light() {

@@ -6,10 +6,12 @@
 namespace rt {
 namespace {
 
-std::shared_ptr<RenderTexture>& activeTarget() {
-    static std::shared_ptr<RenderTexture> t;
-    return t;
-}
+// The target the immediate helpers draw into; each run starts on the back buffer.
+struct ActiveTarget final : FrameSystem {
+    std::shared_ptr<RenderTexture> target;
+};
+
+std::shared_ptr<RenderTexture>& activeTarget() { return Runtime::current().system<ActiveTarget>().target; }
 
 uint8_t toByte(float v) { return uint8_t(mathf::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 

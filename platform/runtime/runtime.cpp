@@ -1,6 +1,5 @@
 #include "platform/runtime/runtime.h"
 #include "platform/log/log.h"
-#include "platform/math/random.h"
 #include <algorithm>
 #include <stdexcept>
 #include <typeindex>
@@ -28,11 +27,10 @@ size_t& Runtime::nextSystemId() {
     return id;
 }
 
-Runtime::Runtime(RuntimeOptions options) : fixedStep_(options.fixedStep) {
+Runtime::Runtime(RuntimeOptions options) : fixedStep_(options.fixedStep), random_(options.seed) {
     startClock_ = lastClock_ = std::chrono::steady_clock::now();
     persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", "", -1);
     persistent_->persistent_ = true;
-    if (options.seed != 0) Random::seed(options.seed);
 }
 
 Runtime& Runtime::create(RuntimeOptions options) {
@@ -59,6 +57,9 @@ void Runtime::shutdown() {
     r->freedObjects_.clear();
     r->endOfFrame_.clear();
     r->systemOrder_.clear();
+    // Each slot empties before its system goes, so a system's destructor that looks
+    // another up (findSystem) finds it or nothing, never one half destroyed.
+    for (auto& system : r->systems_) system.reset();
     r->systems_.clear();
     r.reset();
 }

@@ -12,8 +12,11 @@
 //  10 deferred destroys
 // Subsystems (physics, routines, tweens, scene loading, input, graphics) are
 // FrameSystems created on first use by system<T>(), so a fresh Runtime starts
-// from a clean slate — what tests rely on.
+// from a clean slate — what tests rely on. State that lives longer is either
+// constant (registries, interned names, caches of files) or the process's own
+// (the log, the devices the application opens, stored settings).
 #pragma once
+#include "platform/math/random.h"
 #include "platform/scene/scene.h"
 #include <chrono>
 #include <functional>
@@ -36,7 +39,7 @@ public:
 
 struct RuntimeOptions {
     bool fixedStep = false;  // every frame is exactly 1/60 s of game and real time
-    uint32_t seed = 0;       // seeds the random source when non-zero
+    uint32_t seed = 0;       // seeds the runtime's random source (Random)
 };
 
 class Runtime {
@@ -103,6 +106,12 @@ public:
         size_t id = systemId<T>();
         return id < systems_.size() ? static_cast<T*>(systems_[id].get()) : nullptr;
     }
+    // The current runtime's instance, if both exist; makes neither. For what only
+    // takes something away, also while a runtime shuts down.
+    template <class T>
+    static T* existingSystem() {
+        return exists() ? current().findSystem<T>() : nullptr;
+    }
 
     // Time.
     float deltaTime() const { return deltaTime_; }
@@ -120,6 +129,9 @@ public:
     int vSyncCount() const { return vSyncCount_; }
     void setVSyncCount(int n) { vSyncCount_ = n; }
     bool inFrame() const { return inFrame_; }
+
+    // The source of the shared draws (Random), seeded from the options.
+    RandomSource& random() { return random_; }
 
     // Application events from the backend.
     void sendApplicationFocus(bool focused);
@@ -195,6 +207,7 @@ private:
     bool firstTick_ = true;
     std::chrono::steady_clock::time_point startClock_, lastClock_;
     uint64_t nextSceneHandle_ = 1;
+    RandomSource random_;
     friend class Scene;
 };
 

@@ -2,6 +2,7 @@
 #include "platform/log/log.h"
 #include "platform/ui/font_fetch.h"
 #include "platform/render/graphics.h"
+#include "platform/runtime/runtime.h"
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -16,10 +17,14 @@ namespace rt {
 
 namespace {
 
-std::string& languageSetting() {
-    static std::string code;
-    return code;
-}
+// The run's language, which its localization sets, and the characters it was
+// already told no font draws.
+struct ShapingRun final : FrameSystem {
+    std::string language;
+    std::set<std::pair<std::string, char32_t>> notedMissing;
+};
+ShapingRun& shapingRun() { return Runtime::current().system<ShapingRun>(); }
+std::string& languageSetting() { return shapingRun().language; }
 
 // Code points that shaping hides (joiner controls, bidi marks, variation selectors).
 bool ignorable(char32_t c) {
@@ -128,8 +133,7 @@ void TextShaper::fontsChanged() {
 void TextShaper::noteMissing(char32_t cp) {
     // A font on its way draws it soon.
     if (FontFetch::pending()) return;
-    static std::set<std::pair<std::string, char32_t>> noted;
-    if (!noted.insert({language(), cp}).second) return;
+    if (!shapingRun().notedMissing.insert({language(), cp}).second) return;
     char hex[16];
     std::snprintf(hex, sizeof hex, "U+%04X", unsigned(cp));
     Log::warning("[TextShaper] No font draws " + std::string(hex) + " in language '" +

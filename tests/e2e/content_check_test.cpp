@@ -75,6 +75,10 @@ TEST(ContentCheck, FindsEachMistakeWithItsFileAndField) {
          {"localization/fr-FR.csv: (rows): " + std::to_string(keyRows + 1) + " rows where the key table has " + std::to_string(keyRows)}},
         {"localization/it-IT.csv", "play,", "play;", {"localization/it-IT.csv: row 2: not two fields"}},
         {"data/levels/level_list.json", R"(\s*"data/levels/level_05",)", "", {"data/levels/level_05.json: (file): not in the level list"}},
+        {"data/skins/jelly_skins.json", R"("_name": "LIME", "_material": "JELLY")", R"("_name": "LIME", "_material": "WOOD")",
+         {"data/skins/jelly_skins.json: _skins[1]._material: 'WOOD' is not in _materials"}},
+        {"data/skins/jelly_skins.json", R"("_name": "MIDNIGHT")", R"("_name": "MIDNIGHT BLUE")",
+         {"data/skins/jelly_skins.json: _skins[7]._name: 'MIDNIGHT BLUE' is not in the key table"}},
     };
     for (const Mistake& m : mistakes) {
         SCOPED_TRACE(m.file);

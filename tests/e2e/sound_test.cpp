@@ -46,6 +46,9 @@ TEST(Sound, ARaceIsHeardAndFeltTheSameEveryRun) {
     ASSERT_GT(crashes, 0);
     EXPECT_EQ(h.summary["sounds"]["gate_pass"], passes);
     EXPECT_EQ(h.summary["sounds"]["gate_crash"], crashes);
+    // The rival is heard while the race is on; its gates after the finish, under the end panel, are not.
+    EXPECT_EQ(h.summary["sounds"].value("rival_pass", 0), level["enemy_passes"].get<int>());
+    EXPECT_EQ(h.summary["sounds"].value("rival_crash", 0), level["enemy_crashes"].get<int>());
     bool won = level["outcome"] == "win";
     EXPECT_EQ(h.summary["sounds"][won ? "win_stinger" : "lose_wobble"], 1);
     EXPECT_EQ(h.summary["sounds"]["race_music"], 1);

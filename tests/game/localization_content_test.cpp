@@ -32,6 +32,26 @@ protected:
     static std::shared_ptr<LocalizationData> shipped() {
         return rt::Assets::load<LocalizationData>("data/localization/localization_data");
     }
+    // A fresh runtime whose device speaks the table's language.
+    static void startIn(const std::string& table, const std::shared_ptr<LocalizationData>& data) {
+        rt::Runtime::create({.fixedStep = true});
+        rt::DeviceProfile profile;
+        profile.locale = rt::parseLocale(table);
+        rt::Device::setProfile(profile);
+        Localization::init(nullptr, data);
+    }
+    // The document's objects, every one woken so each label localizes.
+    static rt::GameObject& wokenCopy(const char* doc) {
+        rt::GameObject& root = rt::instantiate(*rt::Assets::load<rt::Template>(doc));
+        std::vector<rt::GameObject*> stack{&root};
+        while (!stack.empty()) {
+            rt::GameObject* g = stack.back();
+            stack.pop_back();
+            g->setActive(true);
+            for (rt::Transform* c : g->transform().children()) stack.push_back(&c->gameObject());
+        }
+        return root;
+    }
     static void collectTexts(rt::GameObject& g, std::vector<rt::Text*>& out) {
         if (auto* t = g.getComponent<rt::Text>()) out.push_back(t);
         for (rt::Transform* c : g.transform().children()) collectTexts(c->gameObject(), out);
@@ -67,26 +87,12 @@ TEST_F(LocalizationContentTest, EveryTableTranslatesEveryKey) {
 TEST_F(LocalizationContentTest, EveryLabelFitsInEveryLanguage) {
     auto data = shipped();
     for (auto& file : data->csvFiles) {
-        rt::Runtime::create({.fixedStep = true});
-        rt::DeviceProfile profile;
-        profile.locale = rt::parseLocale(file->name());
-        rt::Device::setProfile(profile);
-        Localization::init(nullptr, data);
+        startIn(file->name(), data);
         ASSERT_EQ(Localization::languageInUse(), file->name());
 
         std::vector<rt::Text*> texts;
-        for (const char* doc : {"templates/ui/game_ui", "templates/ui/settings_popup"}) {
-            rt::GameObject& root = rt::instantiate(*rt::Assets::load<rt::Template>(doc));
-            // Wake every screen so each label localizes, then lay them out.
-            std::vector<rt::GameObject*> stack{&root};
-            while (!stack.empty()) {
-                rt::GameObject* g = stack.back();
-                stack.pop_back();
-                g->setActive(true);
-                for (rt::Transform* c : g->transform().children()) stack.push_back(&c->gameObject());
-            }
-            collectTexts(root, texts);
-        }
+        // Every screen woken, then laid out.
+        for (const char* doc : {"templates/ui/game_ui", "templates/ui/settings_popup"}) collectTexts(wokenCopy(doc), texts);
         rt::UiSystem::current().updateLayout();
         for (rt::Text* t : texts) {
             auto* tl = t->gameObject().getComponent<TextLocalization>();
@@ -101,6 +107,36 @@ TEST_F(LocalizationContentTest, EveryLabelFitsInEveryLanguage) {
             EXPECT_TRUE(t->fits()) << file->name() << ": '" << t->text() << "' in " << t->gameObject().name();
         }
     }
+}
+
+// A switch's label ends well before its switch in every language (Italian
+// "VIBRAZIONE" once ran to 10 pixels of it).
+TEST_F(LocalizationContentTest, SettingsLabelsKeepClearOfTheirSwitches) {
+    auto data = shipped();
+    for (auto& file : data->csvFiles) {
+        startIn(file->name(), data);
+        rt::GameObject& root = wokenCopy("templates/ui/settings_popup");
+        rt::UiSystem::current().updateLayout();
+        auto named = [&](const std::string& name) -> rt::RectTransform* {
+            for (rt::RectTransform* r : root.getComponentsInChildren<rt::RectTransform>(true))
+                if (r->gameObject().name() == name) return r;
+            return nullptr;
+        };
+        for (const char* row : {"Sound", "Vibration", "ColorBlind"}) {
+            rt::RectTransform* labelAt = named(std::string(row) + "Label");
+            rt::RectTransform* toggleAt = named(std::string(row) + "Toggle");
+            ASSERT_TRUE(labelAt && toggleAt) << row;
+            rt::Text* label = labelAt->gameObject().getComponent<rt::Text>();
+            const rt::Rect box = labelAt->screenRect(), sw = toggleAt->screenRect();
+            // The drawn line's span inside its box, by the label's alignment.
+            const float w = label->preferredSize().x * box.width / label->rectTransform().rect().width;
+            const std::string a(rt::EnumNames<rt::TextAnchor>::names()[size_t(label->alignment())]);
+            const float from = a.ends_with("Left") ? box.x : a.ends_with("Right") ? box.xMax() - w : box.center().x - w / 2;
+            const float gap = std::max(sw.x - (from + w), from - sw.xMax());
+            EXPECT_GE(gap, 0.025f * rt::Graphics::screenWidth()) << file->name() << ": '" << label->text() << "'";
+        }
+    }
+    rt::Device::resetProfile();
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "platform/input/input.h"
 #include <cmath>
 #include "platform/render/particle_system.h"
+#include "game/ui/ui_speed_cue.h"
+#include "platform/ui/rect_transform.h"
 
 using namespace race_test;
 using JS = JellyState;
@@ -246,6 +248,46 @@ TEST_F(ControlTest, EnemyDecidesOneIntervalAfterTheStart) {
     EXPECT_GE(frames, 30);
     EXPECT_LE(frames, 61);
     (void)g;
+}
+
+} // namespace
+
+namespace {
+
+// The not-changing bonus is kept only with no finger down: the screen shows it
+// earned (edge streaks) and tells a finger resting for nothing to let go.
+TEST_F(ControlTest, ARestingFingerShowsTheBonusLostAndAsksToLetGo) {
+    race();
+    auto& cueObject = rt::GameObject::create("SpeedCue");
+    cueObject.addComponent<rt::RectTransform>();
+    auto& hint = rt::GameObject::create("Hint");
+    auto& cue = cueObject.addComponent<UISpeedCue>();
+    cue._hint = &hint;
+    cue._hintsPerLevel = 1;
+    startLevel();
+    tick(30);
+    EXPECT_FLOAT_EQ(cue.strength(), 1);
+    EXPECT_FALSE(hint.activeSelf());
+
+    press(100);
+    tick(int(cue._fadeSeconds * 60) + 1);
+    EXPECT_FLOAT_EQ(cue.strength(), 0);
+    EXPECT_FALSE(hint.activeSelf());
+    moveTo(160);  // a moving finger is changing the shape: no hint
+    tick(int(cue._restSeconds * 60) - 5);
+    EXPECT_FALSE(cue.hintShown());
+    tick(10);
+    EXPECT_TRUE(cue.hintShown());
+    EXPECT_TRUE(hint.activeSelf());
+
+    release(160);
+    EXPECT_FALSE(hint.activeSelf());
+    tick(int(cue._fadeSeconds * 60) + 1);
+    EXPECT_FLOAT_EQ(cue.strength(), 1);
+    // Once a level at most here: a second rest brings no hint.
+    press(160);
+    tick(int(cue._restSeconds * 60) * 2);
+    EXPECT_FALSE(cue.hintShown());
 }
 
 } // namespace

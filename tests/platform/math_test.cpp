@@ -1,5 +1,6 @@
 #include "expect_near.h"
 #include "platform/math/math.h"
+#include "platform/runtime/shared_random.h"
 
 #include <gtest/gtest.h>
 

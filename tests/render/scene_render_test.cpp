@@ -1,5 +1,6 @@
 // A known scene rendered for real on llvmpipe and checked by pixels.
 #include "platform/image/image_io.h"
+#include "platform/runtime/shared_random.h"
 #include "render_fixture.h"
 #include <filesystem>
 #include <functional>
@@ -237,6 +238,43 @@ TEST_F(RuntimeLookTest, ANewRuntimeDrawsAsIfTheOneBeforeHadNeverSetItsLook) {
     // After the dusk runtime: the same pixels as before it, byte for byte.
     EXPECT_TRUE(frame(plain) == plainFirst);
     EXPECT_TRUE(frame(dim) == dimFirst);
+}
+
+TEST_F(RuntimeLookTest, ANewRuntimeFindsNoTraceOfTheRunBefore) {
+    auto draws = [] { return std::vector<float>{Random::value(), Random::range(-5.0f, 5.0f), Random::value()}; };
+    std::vector<float> freshDraws;
+    const std::vector<uint8_t> plain = frame([&] { freshDraws = draws(); });
+
+    // A run that leaves everything behind: an overlay painting the screen, a
+    // pre-render callback, overdraw counting, a global, draws from the shared
+    // random source, then (after its frame) a queued draw and an active target.
+    int preRenders = 0;
+    const std::vector<uint8_t> littered = frame([&] {
+        Graphics::addOverlayPass([] { Graphics::clear(true, false, Color(1, 0, 1)); });
+        Camera::addPreRenderCallback([&](Camera&) { ++preRenders; });
+        Graphics::setOverdrawCounting(true);
+        Graphics::setGlobalFloat("_LeftBehind", 1);
+        for (int i = 0; i < 5; ++i) draws();
+    });
+    EXPECT_NE(littered, plain);
+    EXPECT_EQ(preRenders, 1);
+    auto white = Material::create("Unlit");
+    Graphics::drawMesh(Mesh::createCube(), Matrix4x4::TRS({0, 1, 0}, Quaternion::identity(), Vector3::one() * 3), white);
+    RenderTexture::setActive(std::make_shared<RenderTexture>(8, 8));
+
+    std::shared_ptr<RenderTexture> activeAtStart;
+    size_t globalsAtStart = 1;
+    std::vector<float> drawsAtStart;
+    const std::vector<uint8_t> after = frame([&] {
+        activeAtStart = RenderTexture::active();
+        globalsAtStart = Graphics::globals().size();
+        drawsAtStart = draws();
+    });
+    EXPECT_EQ(activeAtStart, nullptr);
+    EXPECT_EQ(globalsAtStart, 0u);
+    EXPECT_EQ(drawsAtStart, freshDraws);
+    EXPECT_EQ(preRenders, 1);
+    EXPECT_TRUE(after == plain);
 }
 
 } // namespace

@@ -187,7 +187,7 @@ TEST_P(LongLanguageScreensTest, EveryScreenFitsItsTexts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LongLanguageScreensTest,
-                         ::testing::Values("de-DE", "ru-RU", "hu-HU", "ar", "he", "hi", "ja", "th", "zh-Hant"),
+                         ::testing::Values("de-DE", "ru-RU", "hu-HU", "it-IT", "ar", "he", "hi", "ja", "th", "zh-Hant"),
                          [](const auto& info) { return std::string(info.param).substr(0, 2); });
 
 // The phone sizes and the 3:4 tablet: the canvas keeps its whole 1080x1920
