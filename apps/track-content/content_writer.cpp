@@ -58,13 +58,13 @@ Json component(const std::string& type, Json fields = Json::object(), const std:
     return c;
 }
 Json box(Vector3 center, Vector3 size, bool trigger) {
-    return component("BoxCollider", Json{{"isTrigger", trigger}, {"center", vec(center)}, {"size", vec(size)}});
+    return component("BoxCollider", Json{{"_isTrigger", trigger}, {"_center", vec(center)}, {"_size", vec(size)}});
 }
 Json meshObject(const std::string& name, const std::string& id, const std::string& mesh, const std::string& material, int layer) {
     Json o = node(name, id);
     o["layer"] = layer;
-    o["components"] = Json::array({component("MeshFilter", Json{{"mesh_", "meshes/track/" + mesh}}),
-                                   component("MeshRenderer", Json{{"materials_", Json::array({"materials/" + material})}})});
+    o["components"] = Json::array({component("MeshFilter", Json{{"_mesh", "meshes/track/" + mesh}}),
+                                   component("MeshRenderer", Json{{"_materials", Json::array({"materials/" + material})}})});
     return o;
 }
 
@@ -154,7 +154,7 @@ void ContentWriter::writeGate() {
         Json o = meshObject(v.kind, id, mesh, defaultMaterial, kObstacleLayer);
         o["active"] = v.kind == "NONE";
         o["components"][1]["id"] = "r" + id.substr(1);
-        o["components"].push_back(component("MeshCollider", Json{{"isTrigger", true}}, "c" + id.substr(1)));
+        o["components"].push_back(component("MeshCollider", Json{{"_isTrigger", true}}, "c" + id.substr(1)));
         o["components"].push_back(component("ObstacklePart", Json{{"_type", v.kind},
                                                                   {"_passStateRequirements", accepts},
                                                                   {"_collider", "#c" + id.substr(1)},
@@ -163,7 +163,7 @@ void ContentWriter::writeGate() {
         parts.push_back("#" + id);
     }
     Json gate = node("Gate", "gate");
-    gate["components"] = Json::array({component("Obstacle", Json{{"_obstackleParts", parts}, {"type", "NONE"}, {"_activePart", "#v_none"}})});
+    gate["components"] = Json::array({component("Obstacle", Json{{"_obstackleParts", parts}, {"_type", "NONE"}, {"_activePart", "#v_none"}})});
     gate["children"] = children;
     writeJson("templates/track/gate", Json{{"$generated", "by track-content; do not edit"}, {"objects", Json::array({gate})}});
 }

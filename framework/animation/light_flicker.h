@@ -31,7 +31,7 @@ public:
     float amountRange = 0.6f;
     float amountPos = 0.3f;
     float speed = 1;
-    FIELDS(amountIntensity, amountRange, amountPos, speed)
+    FIELDS_AS("_amountIntensity, _amountRange, _amountPos, _speed", amountIntensity, amountRange, amountPos, speed)
 
     rt::Vector3 currentValue;
     rt::Vector3 targetValue;

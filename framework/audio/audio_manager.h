@@ -9,7 +9,7 @@
 #include "framework/core/singleton.h"
 #include "framework/data/data_so.h"
 #include "platform/audio/audio_fields.h"
-#include "platform/scene/object.h"
+#include "platform/object/object.h"
 #include <memory>
 #include <string>
 #include <vector>

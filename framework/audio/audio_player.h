@@ -20,7 +20,7 @@ enum class SoundFX : int {};
 struct AudioData : rt::Serializable {
     SoundFX soundFX{};
     std::shared_ptr<BasicAudioSO> audio;
-    FIELDS(soundFX, audio)
+    FIELDS_AS("_soundFX, _audio", soundFX, audio)
 };
 
 BasicAudioSO* findAudio(const std::vector<AudioData>& list, SoundFX soundFX);

@@ -6,7 +6,7 @@
 #include "framework/audio/audio_so.h"
 #include "framework/core/ranged_float.h"
 #include "platform/audio/audio_fields.h"
-#include "platform/scene/object.h"
+#include "platform/object/object.h"
 #include <memory>
 #include <vector>
 

@@ -24,7 +24,7 @@ public:
         fov_IPhoneX = tall;
     }
 
-    FIELDS(fov_IPad, fov_1080, fov_IPhoneX)
+    FIELDS_AS("_fovIPad, _fov1080, _fovIPhoneX", fov_IPad, fov_1080, fov_IPhoneX)
 
 private:
     float fov_IPad = 55;

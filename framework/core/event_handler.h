@@ -4,7 +4,7 @@
 // unsubscribe with a freshly built handler from the same object and method.
 #pragma once
 #include "framework/core/event.h"
-#include "platform/scene/object.h"
+#include "platform/object/object.h"
 #include <memory>
 #include <stdexcept>
 #include <type_traits>

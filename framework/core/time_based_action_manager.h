@@ -32,7 +32,8 @@ public:
         Type conditionType = Type::NONE;
         OneTimeConditions oneTimeCondition = OneTimeConditions::NONE;
         FrequencyConditions frequencyCondition = FrequencyConditions::NONE;
-        FIELDS(conditionType, oneTimeCondition, frequencyCondition)
+        FIELDS_AS("_conditionType, _oneTimeCondition, _frequencyCondition",
+                  conditionType, oneTimeCondition, frequencyCondition)
     };
 
     // The job's action: each handler gets a completion callback and calls it
@@ -64,8 +65,10 @@ public:
         OnJobCompletedEvent onJobComplete;
 
         std::string GetKey() const;
-        FIELDS(condition, jobScene, jobKey, groupId, minLevel, maxLevel, minPlayTime, afterDays, levelInterval,
-               connectionNeeds, expend)
+        FIELDS_AS("_condition, _jobScene, _jobKey, _groupId, _minLevel, _maxLevel, _minPlayTime, _afterDays, "
+                  "_levelInterval, _connectionNeeds, _expend",
+                  condition, jobScene, jobKey, groupId, minLevel, maxLevel, minPlayTime, afterDays, levelInterval,
+                  connectionNeeds, expend)
     };
 
     // Reports a progress record that does not supply the player's progress.
@@ -84,7 +87,7 @@ public:
     bool checkOneTimeCompleted(const std::string& key) const;
     bool checkInvervalCompletedOnThatLevel(const std::string& key, int level) const;
 
-    FIELDS(dataSo, jobs)
+    FIELDS_AS("_dataSo, _jobs", dataSo, jobs)
 
 private:
     void AddJob(Job& job);

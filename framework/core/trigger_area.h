@@ -30,7 +30,9 @@ public:
     }
     void setUseGlobalDispatch(bool global) { useGlobalDispatch = global; }
 
-    FIELDS(triggerCollider, useWireframe, color, triggerEnterEventName, triggerExitEventName, useGlobalDispatch)
+    FIELDS_AS("_triggerCollider, _useWireframe, _color, _triggerEnterEventName, _triggerExitEventName, "
+              "_useGlobalDispatch",
+              triggerCollider, useWireframe, color, triggerEnterEventName, triggerExitEventName, useGlobalDispatch)
 
 private:
     void send(const std::string& eventName, rt::Collider& other);

@@ -17,10 +17,20 @@ struct LocalizationState final : rt::FrameSystem {
     std::map<std::string, std::string> _languageDict;
     bool _isLocalizationAvailable = false;
     std::string inUse;
+    bool rightToLeft = false;
 };
 
 LocalizationState* state() {
     return rt::Runtime::exists() ? &rt::Runtime::current().system<LocalizationState>() : nullptr;
+}
+
+// A table reads right to left when its own name does ("العربية", "עברית").
+bool readsRightToLeft(const LocalizationData& data, const std::string& table) {
+    const auto file = data.chooseFile(table);
+    if (!file) return false;
+    for (const LocalizationData::Row& row : LocalizationData::loadRows(file->text()))
+        if (row.name == "language_name") return rt::TextShaper::rightToLeft(rt::decodeUtf8(row.text));
+    return false;
 }
 
 } // namespace
@@ -48,6 +58,7 @@ void Localization::init(std::shared_ptr<GameStateSO> gameStateSO, std::shared_pt
         rt::Log::info("[Localization::init] No translation for '" + s._languageCountryCode +
                       "': texts show their keys");
     }
+    s.rightToLeft = s._isLocalizationAvailable && readsRightToLeft(*s._localizationData, s.inUse);
     // Text is shaped in the language it is written in.
     rt::TextShaper::setLanguage(s.inUse);
 }
@@ -66,9 +77,15 @@ bool Localization::useTable(const std::string& name) {
     s->_languageDict = std::move(dict);
     s->_isLocalizationAvailable = true;
     s->inUse = name;
+    s->rightToLeft = readsRightToLeft(*s->_localizationData, name);
     rt::TextShaper::setLanguage(name);
     rt::Log::info("[Localization::useTable] Reading '" + name + "'");
     return true;
+}
+
+bool Localization::rightToLeft() {
+    LocalizationState* s = state();
+    return s && s->rightToLeft;
 }
 
 std::vector<std::string> Localization::tableNames() {

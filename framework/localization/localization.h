@@ -25,6 +25,8 @@ public:
     // choice); "" goes back to the device's. False, with nothing changed, when
     // init has not run or there is no such table.
     static bool useTable(const std::string& name);
+    // Whether the table in use reads right to left (its own name does: "العربية").
+    static bool rightToLeft();
     // The tables' names in list order.
     static std::vector<std::string> tableNames();
     static bool isInitialized();

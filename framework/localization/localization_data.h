@@ -46,7 +46,7 @@ public:
     // rows whose name is not the key table's at the same place.
     static std::vector<std::string> rowsOutOfStep(const std::vector<Row>& keyRows, const std::vector<Row>& rows);
 
-    FIELDS(keys, csvFiles)
+    FIELDS_AS("_keys, _csvFiles", keys, csvFiles)
 };
 
 } // namespace TolvarLib

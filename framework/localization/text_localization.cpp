@@ -1,5 +1,6 @@
 #include "framework/localization/text_localization.h"
 #include "framework/localization/localization.h"
+#include "framework/localization/right_to_left_mirror.h"
 #include "platform/assets/type_registry.h"
 #include "platform/log/log.h"
 #include "platform/runtime/runtime.h"
@@ -31,6 +32,7 @@ void TextLocalization::relocalize() {
 
 void TextLocalization::relocalizeAll() {
     for (TextLocalization* t : rt::Runtime::current().findObjectsOfType<TextLocalization>(true)) t->relocalize();
+    RightToLeftMirror::applyAll();
 }
 
 } // namespace TolvarLib

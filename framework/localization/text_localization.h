@@ -19,7 +19,8 @@ public:
     // Shows its key's translation again after the language changed; a label
     // that has not come to life yet does that when it does.
     void relocalize();
-    // relocalize() on every label of the loaded scenes, shown or not.
+    // relocalize() on every label of the loaded scenes, shown or not, and the
+    // rows that mirror for right-to-left languages follow.
     static void relocalizeAll();
 
     void awake() override;

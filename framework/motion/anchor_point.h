@@ -37,7 +37,8 @@ public:
     friend rt::Vector3 operator+(const AnchorPoint& a, const AnchorPoint& b) { return a.position + b.position; }
     friend rt::Vector3 operator+(const AnchorPoint& a, rt::Vector3 v) { return a.position + v; }
 
-    FIELDS(position, rotation, controlPoint0, controlPoint1)
+    FIELDS_AS("_position, _rotation, _controlPoint0, _controlPoint1",
+              position, rotation, controlPoint0, controlPoint1)
 };
 
 using AnchorPointList = std::vector<std::shared_ptr<AnchorPoint>>;

@@ -71,7 +71,7 @@ public:
     int entityType = 0;
     std::function<void()> onBeforeReuse;
     PoolState state = PoolState::AVAILABLE;
-    FIELDS(categoryType, entityType)
+    FIELDS_AS("_categoryType, _entityType", categoryType, entityType)
 };
 
 class ObjectPoolVostrel : public BaseSingleton<ObjectPoolVostrel> {
@@ -81,7 +81,7 @@ public:
     void onDisable() override;
 
     rt::Ref<rt::GameObject> unusedObjectParent;
-    FIELDS(unusedObjectParent)
+    FIELDS_AS("_unusedObjectParent", unusedObjectParent)
 
 private:
     PoolDict _availableDict;

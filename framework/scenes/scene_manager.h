@@ -15,7 +15,7 @@
 #include "framework/scenes/transition_agent.h"
 #include "framework/scenes/scene_transition.h"
 #include "platform/routines/routine.h"
-#include "platform/scene/object.h"
+#include "platform/object/object.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,7 +73,7 @@ public:
     void onDisable() override;
     void start() override;
 
-    FIELDS(playedAtLeastOneLevel, _dataSO, _transitionAgent)
+    FIELDS_AS("_playedAtLeastOneLevel, _dataSO, _transitionAgent", playedAtLeastOneLevel, _dataSO, _transitionAgent)
 
 private:
     void initialSceneOperations();

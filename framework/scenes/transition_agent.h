@@ -13,7 +13,7 @@
 #include "framework/scenes/fake_loading.h"
 #include "framework/scenes/scene_transition.h"
 #include "platform/routines/routine.h"
-#include "platform/scene/object.h"
+#include "platform/object/object.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 #include <functional>

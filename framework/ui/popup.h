@@ -41,7 +41,8 @@ public:
     // Tells the popup manager it is gone.
     virtual void OnHiding();
 
-    FIELDS(canAndroidBackClose, animDuration, animClosedDuration, animOpening, animClosing, animContainer)
+    FIELDS_AS("_canAndroidBackClose, _animDuration, _animClosedDuration, _animOpening, _animClosing, _animContainer",
+              canAndroidBackClose, animDuration, animClosedDuration, animOpening, animClosing, animContainer)
 
 private:
     PopupClosed callback;

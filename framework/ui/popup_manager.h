@@ -12,7 +12,7 @@ struct PopupInfo : rt::Serializable {
     std::string popupId;
     rt::Ref<Popup> popup;
 
-    FIELDS(popupId, popup)
+    FIELDS_AS("_popupId, _popup", popupId, popup)
 };
 
 class PopupManager : public BaseSingleton<PopupManager> {
@@ -31,7 +31,7 @@ public:
     // The back key closes the newest popup.
     void update() override;
 
-    FIELDS(popupInfos)
+    FIELDS_AS("_popupInfos", popupInfos)
 
 private:
     std::vector<PopupInfo> popupInfos;

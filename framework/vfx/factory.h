@@ -39,7 +39,7 @@ public:
 struct FactoryItem : rt::Serializable {
     FactoryType type = FactoryType::VFX;
     rt::Ref<rt::GameObject> factory;
-    FIELDS(type, factory)
+    FIELDS_AS("_type, _factory", type, factory)
 };
 
 class FactoryProducer : public BaseSingleton<FactoryProducer> {
@@ -58,7 +58,7 @@ template <class TKey>
 struct FactoryOutcome : rt::Serializable {
     std::shared_ptr<rt::Template> prefab;
     TKey type{};
-    FIELDS(prefab, type)
+    FIELDS_AS("_prefab, _type", prefab, type)
 };
 
 // TEntry is a FactoryOutcome<TKey>; TSelf the concrete factory (its singleton type).

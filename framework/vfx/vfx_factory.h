@@ -9,7 +9,7 @@ namespace TolvarLib {
 struct VFXFactoryEntity : rt::Serializable {
     VFXType type = VFXType::GrassCut;
     std::shared_ptr<rt::Template> prefab;  // a template whose tree carries a VFXComponent
-    FIELDS(type, prefab)
+    FIELDS_AS("_type, _prefab", type, prefab)
 };
 
 class VFXFactory : public rt::Behaviour, public IFactory {

@@ -25,7 +25,7 @@ public:
 
     FactoryType _factoryType = FactoryType::VFX;
     std::vector<std::shared_ptr<rt::Template>> statusEffects;
-    FIELDS(_factoryType, statusEffects)
+    FIELDS_AS("_factoryType, _statusEffects", _factoryType, statusEffects)
 
 protected:
     void playAll(const std::function<rt::Vector2(rt::GameObject&)>& anchor, const Callback& callback);

@@ -7,7 +7,7 @@
 #pragma once
 #include "platform/assets/fields.h"
 #include "platform/math/vector.h"
-#include "platform/scene/object.h"
+#include "platform/object/object.h"
 #include <optional>
 #include <set>
 #include <string>

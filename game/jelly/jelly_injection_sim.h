@@ -90,6 +90,8 @@ private:
     rt::Vector2 objectPos{0, 0};
     rt::Vector2 objectTarget{1, 1};
 
-    FIELDS(Settings, NavierStokesSimShader, CustomVelocityRenderer, ObjectVelocityMaterial, outputMaterial,
-           ObjectToDraw)
+    FIELDS_AS("_settings, _navierStokesSimShader, _customVelocityRenderer, _objectVelocityMaterial, "
+              "_outputMaterial, _objectToDraw",
+              Settings, NavierStokesSimShader, CustomVelocityRenderer, ObjectVelocityMaterial, outputMaterial,
+              ObjectToDraw)
 };

@@ -7,7 +7,7 @@
 #include "framework/core/singleton.h"
 #include "game/race/level_state.h"
 #include "platform/scene/component.h"
-#include "platform/scene/object.h"
+#include "platform/object/object.h"
 #include <vector>
 
 class JellyRacer;

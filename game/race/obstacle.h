@@ -23,10 +23,7 @@ public:
     // Designer data, for set-up in code.
     void setObstackleParts(std::vector<rt::Ref<ObstacklePart>> parts) { _obstackleParts = std::move(parts); }
 
-    // Documents name the chosen kind "type", as the gate shows it to everyone.
-    void visitFields(rt::FieldIO& io) override {
-        io.fields("_obstackleParts, type, _activePart", _obstackleParts, _type, _activePart);
-    }
+    FIELDS(_obstackleParts, _type, _activePart)
 
 private:
     std::vector<rt::Ref<ObstacklePart>> _obstackleParts;

@@ -41,7 +41,8 @@ public:
     int check3FingerDuration = 60;
     int check3FingerCounter = 0;
 
-    FIELDS(data, levelText, goldText, panel, _lightsRange, _light1, _light2, _light3, check3FingerDuration)
+    FIELDS_AS("_data, _levelText, _goldText, _panel, _lightsRange, _light1, _light2, _light3, _check3FingerDuration",
+              data, levelText, goldText, panel, _lightsRange, _light1, _light2, _light3, check3FingerDuration)
 
 private:
     bool checkThreeFingers() const;

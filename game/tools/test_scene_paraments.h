@@ -34,5 +34,6 @@ private:
     rt::Ref<DevInputField> levelInput, currency1Input, currency2Input;
     rt::Ref<DevDropdown> modeDropDown;
 
-    FIELDS(levelInput, currency1Input, currency2Input, modeDropDown)
+    FIELDS_AS("_levelInput, _currency1Input, _currency2Input, _modeDropDown",
+              levelInput, currency1Input, currency2Input, modeDropDown)
 };

@@ -41,5 +41,6 @@ private:
     std::vector<rt::Ref<rt::Text>> _texts;
     bool listening_ = false;
 
-    FIELDS(hiddenObjects, logView, mainMenu, logWindow, logTextPrefab)
+    FIELDS_AS("_hiddenObjects, _logView, _mainMenu, _logWindow, _logTextPrefab",
+              hiddenObjects, logView, mainMenu, logWindow, logTextPrefab)
 };

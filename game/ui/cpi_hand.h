@@ -13,7 +13,7 @@ public:
 
     void update() override;
 
-    FIELDS(scaleOnPress, maxSpeed)
+    FIELDS_AS("_scaleOnPress, _maxSpeed", scaleOnPress, maxSpeed)
 
 private:
     bool following_ = false;

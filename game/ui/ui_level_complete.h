@@ -68,12 +68,6 @@ private:
     float _closeMargin = 6;  // metres within which a loss was close
     rt::Ref<rt::GameObject> _winConfetti;  // shown (so bursting) with the win panel
 
-public:
-    // The designer calls the screen's group `canvasGroup`.
-    void visitFields(rt::FieldIO& io) override {
-        io.fields("_youWinPanel, _youLosePanel, canvasGroup, _levelTexts, _rewardTexts, _stars, _starCrashLimits, "
-                  "_starOnColor, _starOffColor, _loseSubtitle, _closeMargin, _winConfetti",
-                  _youWinPanel, _youLosePanel, _canvasGroup, _levelTexts, _rewardTexts, _stars, _starCrashLimits,
-                  _starOnColor, _starOffColor, _loseSubtitle, _closeMargin, _winConfetti);
-    }
+    FIELDS(_youWinPanel, _youLosePanel, _canvasGroup, _levelTexts, _rewardTexts, _stars, _starCrashLimits, _starOnColor,
+           _starOffColor, _loseSubtitle, _closeMargin, _winConfetti)
 };

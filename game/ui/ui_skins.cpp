@@ -36,9 +36,10 @@ void UISkinCard::present(const JellySkin& skin, State state, bool affordable) {
     setText(_material, TolvarLib::Localization::localized(skin._material));
     rt::Text* price = _price.get();
     if (!price) return;
-    // A price sits beside its coin; a word alone is centred.
+    // A price sits beside its coin (at the coin's left in right-to-left languages); a word alone is centred.
+    const float shift = TolvarLib::Localization::rightToLeft() ? -_priceShift : _priceShift;
     if (auto* rect = price->getComponent<rt::RectTransform>())
-        rect->setAnchoredPosition({state == State::ForSale ? _priceShift : 0.0f, rect->anchoredPosition().y});
+        rect->setAnchoredPosition({state == State::ForSale ? shift : 0.0f, rect->anchoredPosition().y});
     switch (state) {
     case State::Worn:
         setText(_price, TolvarLib::Localization::localized("SELECTED"));
@@ -120,7 +121,9 @@ void UISkinsScreen::buildCards() {
         if (auto* rect = card.getComponent<rt::RectTransform>()) {
             rect->setAnchors({0.5f, 1}, {0.5f, 1});
             rect->setSizeDelta(_cardSize);
-            const float x = (float(column) - float(inRow - 1) / 2) * (_cardSize.x + _cardGap.x);
+            // Right-to-left languages read the cards from the right.
+            const float place = (float(column) - float(inRow - 1) / 2) * (_cardSize.x + _cardGap.x);
+            const float x = TolvarLib::Localization::rightToLeft() ? -place : place;
             const float y = -(_cardSize.y / 2 + float(row) * (_cardSize.y + _cardGap.y));
             rect->setAnchoredPosition({x, y});
         }

@@ -50,21 +50,21 @@ int AnimatorController::stateIndex(int hash) const {
 
 void AnimatorController::validate() const {
     std::string where = assetPath().empty() ? std::string("animator controller") : assetPath();
-    if (states.empty()) throw DocumentError(where + ": field 'states': no states");
+    if (states.empty()) throw DocumentError(where + ": field '_states': no states");
     if (!defaultState.empty() && stateIndex(defaultState) < 0)
-        throw DocumentError(where + ": field 'defaultState': no state '" + defaultState + "'");
+        throw DocumentError(where + ": field '_defaultState': no state '" + defaultState + "'");
     for (size_t i = 0; i < states.size(); ++i) {
         const AnimatorState& s = states[i];
-        std::string at = where + ": field 'states[" + std::to_string(i) + "]";
-        if (!(s.clip.length > 0)) throw DocumentError(at + ".clip.length': must be positive");
+        std::string at = where + ": field '_states[" + std::to_string(i) + "]";
+        if (!(s.clip.length > 0)) throw DocumentError(at + "._clip._length': must be positive");
         for (size_t t = 0; t < s.transitions.size(); ++t) {
             const AnimatorTransition& tr = s.transitions[t];
             if (stateIndex(tr.to) < 0)
-                throw DocumentError(at + ".transitions[" + std::to_string(t) + "].to': no state '" + tr.to + "'");
+                throw DocumentError(at + "._transitions[" + std::to_string(t) + "]._to': no state '" + tr.to + "'");
             for (const AnimatorCondition& c : tr.conditions) {
                 bool known = std::any_of(parameters.begin(), parameters.end(), [&](const AnimatorParameter& p) { return p.name == c.parameter; });
                 if (!known)
-                    throw DocumentError(at + ".transitions[" + std::to_string(t) + "].conditions': no parameter '" + c.parameter + "'");
+                    throw DocumentError(at + "._transitions[" + std::to_string(t) + "]._conditions': no parameter '" + c.parameter + "'");
             }
         }
     }

@@ -45,7 +45,7 @@ public:
     void step(float dt);
 
     std::shared_ptr<AnimatorController> controller;
-    FIELDS(controller)
+    FIELDS_AS("_controller", controller)
 
     void awake() override;
     void update() override;

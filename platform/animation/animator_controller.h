@@ -1,14 +1,14 @@
 // Animation state machines as designer documents (assets/data/**.json):
 //
 //   {"type": "AnimatorController",
-//    "parameters": [{"name": "speedMultiplier", "type": "Float", "defaultFloat": 1},
-//                   {"name": "Pop", "type": "Trigger"}],
-//    "defaultState": "Idle",
-//    "states": [{"name": "Idle", "speedParameter": "speedMultiplier",
-//                "clip": {"length": 1.2, "loop": true, "curves": [
-//                   {"path": "Label", "property": "localScale.x", "keys": [[0, 1, 0, 0], [0.6, 1.1, 0, 0], [1.2, 1, 0, 0]]}]},
-//                "transitions": [{"to": "Pop", "duration": 0.1,
-//                                 "conditions": [{"parameter": "Pop", "mode": "If"}]}]}]}
+//    "_parameters": [{"_name": "speedMultiplier", "_type": "Float", "_defaultFloat": 1},
+//                   {"_name": "Pop", "_type": "Trigger"}],
+//    "_defaultState": "Idle",
+//    "_states": [{"_name": "Idle", "_speedParameter": "speedMultiplier",
+//                "_clip": {"_length": 1.2, "_loop": true, "_curves": [
+//                   {"_path": "Label", "_property": "localScale.x", "_keys": [[0, 1, 0, 0], [0.6, 1.1, 0, 0], [1.2, 1, 0, 0]]}]},
+//                "_transitions": [{"_to": "Pop", "_duration": 0.1,
+//                                 "_conditions": [{"_parameter": "Pop", "_mode": "If"}]}]}]}
 //
 // A state plays one clip of keyed property curves. Curves name an object by its
 // path below the animated object ("" is the object itself) and a property:
@@ -43,28 +43,29 @@ struct AnimatorParameter : Serializable {
     float defaultFloat = 0;
     int defaultInt = 0;
     bool defaultBool = false;
-    FIELDS(name, type, defaultFloat, defaultInt, defaultBool)
+    FIELDS_AS("_name, _type, _defaultFloat, _defaultInt, _defaultBool",
+              name, type, defaultFloat, defaultInt, defaultBool)
 };
 
 struct AnimationCurveBinding : Serializable {
     std::string path;
     std::string property;
     AnimationCurve keys;
-    FIELDS(path, property, keys)
+    FIELDS_AS("_path, _property, _keys", path, property, keys)
 };
 
 struct AnimationClipData : Serializable {
     float length = 1;
     bool loop = false;
     std::vector<AnimationCurveBinding> curves;
-    FIELDS(length, loop, curves)
+    FIELDS_AS("_length, _loop, _curves", length, loop, curves)
 };
 
 struct AnimatorCondition : Serializable {
     std::string parameter;
     AnimatorConditionMode mode = AnimatorConditionMode::If;
     float threshold = 0;
-    FIELDS(parameter, mode, threshold)
+    FIELDS_AS("_parameter, _mode, _threshold", parameter, mode, threshold)
 };
 
 struct AnimatorTransition : Serializable {
@@ -73,7 +74,7 @@ struct AnimatorTransition : Serializable {
     bool hasExitTime = false;
     float exitTime = 1;    // normalised time of the state
     float duration = 0.1f; // seconds of cross-fade
-    FIELDS(to, conditions, hasExitTime, exitTime, duration)
+    FIELDS_AS("_to, _conditions, _hasExitTime, _exitTime, _duration", to, conditions, hasExitTime, exitTime, duration)
 };
 
 struct AnimatorState : Serializable {
@@ -83,7 +84,8 @@ struct AnimatorState : Serializable {
     std::string speedParameter;  // a float parameter that multiplies speed; "" for none
     std::string cycleOffsetParameter;  // a float parameter added to the normalised time; "" for none
     std::vector<AnimatorTransition> transitions;
-    FIELDS(name, clip, speed, speedParameter, cycleOffsetParameter, transitions)
+    FIELDS_AS("_name, _clip, _speed, _speedParameter, _cycleOffsetParameter, _transitions",
+              name, clip, speed, speedParameter, cycleOffsetParameter, transitions)
 };
 
 class AnimatorController : public AssetRecord {
@@ -91,7 +93,7 @@ public:
     std::vector<AnimatorParameter> parameters;
     std::vector<AnimatorState> states;
     std::string defaultState;
-    FIELDS(parameters, states, defaultState)
+    FIELDS_AS("_parameters, _states, _defaultState", parameters, states, defaultState)
 
     // Index of a state by name or by hash; -1 when there is none.
     int stateIndex(const std::string& name) const;

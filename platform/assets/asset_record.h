@@ -2,7 +2,7 @@
 // shared by every component that names them.
 #pragma once
 #include "platform/assets/fields.h"
-#include "platform/scene/object.h"
+#include "platform/object/object.h"
 #include <string>
 
 namespace rt {

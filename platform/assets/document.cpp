@@ -201,6 +201,18 @@ public:
         return it == current_->ids.end() ? nullptr : it->second;
     }
     std::string localIdOf(const Object*) override { return {}; }
+    Object* relatedObject(Object* found, bool (*accepts)(Object*)) override {
+        if (auto* g = dynamic_cast<GameObject*>(found)) {
+            for (auto& c : g->components())
+                if (accepts(c.get())) return c.get();
+            return nullptr;
+        }
+        if (auto* c = dynamic_cast<Component*>(found)) {
+            Object* owner = &c->gameObject();
+            return accepts(owner) ? owner : nullptr;
+        }
+        return nullptr;
+    }
 
 private:
     struct Pending {

@@ -34,13 +34,16 @@
 #pragma once
 #include "platform/assets/fields.h"
 #include "platform/math/math.h"
-#include "platform/scene/game_object.h"
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace rt {
 
+// The scene's classes sit above the documents that describe them.
+class GameObject;
 class Scene;
+class Transform;
 
 // A parsed template document; load with Assets::load<Template>("templates/gate")
 // (shared) or Template::load. Fields of type std::shared_ptr<Template> name one by path.
@@ -72,11 +75,18 @@ GameObject& instantiate(const Template& source, Vector3 position, Quaternion rot
 // to anything outside it stay as they were. Every component type must be registered.
 GameObject& instantiate(GameObject& original, Transform* parent = nullptr);
 
+namespace detail {
+// The root's component of type T; GameObject is complete where T is used.
+template <class T, class Root>
+T* rootComponent(Root& root) {
+    return root.template getComponent<T>();
+}
+} // namespace detail
+
 // The copy's root component of type T (throws when the root has none).
 template <class T>
 T& instantiate(const Template& source, Transform* parent) {
-    GameObject& g = instantiate(source, parent);
-    if (T* c = g.getComponent<T>()) return *c;
+    if (T* c = detail::rootComponent<T>(instantiate(source, parent))) return *c;
     throw DocumentError(source.file() + ": the root object has no " + detail::typeName(typeid(T)));
 }
 

@@ -3,7 +3,6 @@
 #include "platform/assets/assets.h"
 #include "platform/assets/type_registry.h"
 #include "platform/log/log.h"
-#include "platform/scene/game_object.h"
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -73,19 +72,6 @@ std::string nameList(const std::vector<std::string_view>& names) {
         out += n;
     }
     return out;
-}
-
-Object* relatedObject(Object* found, bool (*accepts)(Object*)) {
-    if (auto* g = dynamic_cast<GameObject*>(found)) {
-        for (auto& c : g->components())
-            if (accepts(c.get())) return c.get();
-        return nullptr;
-    }
-    if (auto* c = dynamic_cast<Component*>(found)) {
-        Object* owner = &c->gameObject();
-        return accepts(owner) ? owner : nullptr;
-    }
-    return nullptr;
 }
 
 } // namespace detail

@@ -19,7 +19,7 @@
 //                       the component's object.
 #pragma once
 #include "platform/math/math.h"
-#include "platform/scene/object.h"
+#include "platform/object/object.h"
 #include <nlohmann/json.hpp>
 #include <array>
 #include <cmath>
@@ -61,6 +61,9 @@ public:
     virtual std::string assetPath(const void* asset) = 0;
     virtual class Object* resolveLocal(const std::string& localId) = 0;
     virtual std::string localIdOf(const class Object* object) = 0;
+    // For a local id that names the wrong kind of thing: the object beside it that
+    // `accepts` takes (a game object's component, a component's game object), or null.
+    virtual Object* relatedObject(Object* found, bool (*accepts)(Object*)) { return nullptr; }
     // The path to write for an asset; contexts that copy live objects may hand out
     // tokens for assets made in code.
     virtual std::string assetPathOf(const std::shared_ptr<void>& asset) { return assetPath(asset.get()); }
@@ -170,8 +173,6 @@ std::string typeName(const std::type_info& type);
 std::shared_ptr<void> loadAsset(FieldContext* context, const std::type_info& type, const std::string& path);
 std::string assetPathOf(FieldContext* context, const std::shared_ptr<void>& asset);
 std::string recordPath(const AssetRecord& record);
-// For a game object: its first component accepted; for a component: its game object if accepted.
-Object* relatedObject(Object* found, bool (*accepts)(Object*));
 inline const char* jsonTypeName(const Json& j) { return j.type_name(); }
 inline float readNumber(const Json& j, FieldIO& io, std::string_view name) {
     if (!j.is_number()) io.fail(name, std::string("expected a number, found ") + jsonTypeName(j));
@@ -522,7 +523,7 @@ struct FieldCodec<Ref<T>> {
         Object* found = io.context() ? io.context()->resolveLocal(id) : nullptr;
         if (!found) io.fail(n, "dangling reference: no object or component with local id '" + id + "'");
         T* typed = dynamic_cast<T*>(found);
-        if (!typed) typed = dynamic_cast<T*>(detail::relatedObject(found, [](Object* o) { return dynamic_cast<T*>(o) != nullptr; }));
+        if (!typed) typed = dynamic_cast<T*>(io.context()->relatedObject(found, [](Object* o) { return dynamic_cast<T*>(o) != nullptr; }));
         if (!typed)
             io.fail(n, "local id '" + id + "' is a " + detail::typeName(typeid(*found)) + ", not a " + detail::typeName(typeid(T)));
         v = Ref<T>(typed);
@@ -552,4 +553,17 @@ public:                                                               \
     void visitFields(::rt::FieldIO& io_) override {                   \
         Base::visitFields(io_);                                       \
         io_.fields(#__VA_ARGS__, __VA_ARGS__);                        \
+    }
+
+// The same for members whose C++ name is not the document's: the document's
+// names come first, as one string in the members' order.
+#define FIELDS_AS(names, ...)                                         \
+public:                                                               \
+    void visitFields(::rt::FieldIO& io_) override { io_.fields(names, __VA_ARGS__); }
+
+#define FIELDS_BASE_AS(Base, names, ...)                              \
+public:                                                               \
+    void visitFields(::rt::FieldIO& io_) override {                   \
+        Base::visitFields(io_);                                       \
+        io_.fields(names, __VA_ARGS__);                               \
     }

@@ -50,16 +50,16 @@ void AudioSource::visitFields(FieldIO& io) {
     float minDistance = voice_.minDistance(), maxDistance = voice_.maxDistance();
     bool loop = voice_.loop(), mute = voice_.mute();
     auto group = voice_.outputAudioMixerGroup();
-    io.field("clip", clip);
-    io.field("volume", volume);
-    io.field("pitch", pitch);
-    io.field("loop", loop);
-    io.field("spatialBlend", blend);
-    io.field("outputAudioMixerGroup", group);
-    io.field("playOnAwake", playOnAwake_);
-    io.field("mute", mute);
-    io.field("minDistance", minDistance);
-    io.field("maxDistance", maxDistance);
+    io.field("_clip", clip);
+    io.field("_volume", volume);
+    io.field("_pitch", pitch);
+    io.field("_loop", loop);
+    io.field("_spatialBlend", blend);
+    io.field("_outputAudioMixerGroup", group);
+    io.field("_playOnAwake", playOnAwake_);
+    io.field("_mute", mute);
+    io.field("_minDistance", minDistance);
+    io.field("_maxDistance", maxDistance);
     if (io.reading()) {
         voice_.setClip(clip);
         voice_.setVolume(volume);
@@ -71,7 +71,7 @@ void AudioSource::visitFields(FieldIO& io) {
         try {
             voice_.setDistances(minDistance, maxDistance);
         } catch (const std::invalid_argument& e) {
-            io.fail("minDistance", e.what());
+            io.fail("_minDistance", e.what());
         }
     }
 }

@@ -51,7 +51,7 @@ public:
     virtual shapes::Shape worldShape() const = 0;
     virtual bool raycastWorld(const Ray& ray, float maxDistance, RaycastHit& hit) const = 0;
 
-    FIELDS(isTrigger)
+    FIELDS_AS("_isTrigger", isTrigger)
 
 protected:
     // The shape's inputs besides the transform (centre, sizes, mesh), compared
@@ -88,7 +88,7 @@ public:
     Bounds bounds() const override;
     shapes::Shape worldShape() const override;
     bool raycastWorld(const Ray& ray, float maxDistance, RaycastHit& hit) const override;
-    FIELDS_BASE(Collider, center, size)
+    FIELDS_BASE_AS(Collider, "_center, _size", center, size)
 
 private:
     const WorldCache& world() const override;
@@ -102,7 +102,7 @@ public:
     Bounds bounds() const override;
     shapes::Shape worldShape() const override;
     bool raycastWorld(const Ray& ray, float maxDistance, RaycastHit& hit) const override;
-    FIELDS_BASE(Collider, center, radius)
+    FIELDS_BASE_AS(Collider, "_center, _radius", center, radius)
 
 private:
     const WorldCache& world() const override;
@@ -118,7 +118,7 @@ public:
     Bounds bounds() const override;
     shapes::Shape worldShape() const override;
     bool raycastWorld(const Ray& ray, float maxDistance, RaycastHit& hit) const override;
-    FIELDS_BASE(Collider, center, radius, height, direction)
+    FIELDS_BASE_AS(Collider, "_center, _radius, _height, _direction", center, radius, height, direction)
 
 private:
     const WorldCache& world() const override;

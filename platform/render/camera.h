@@ -108,8 +108,10 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-    FIELDS(fieldOfView_, near_, far_, orthographic_, orthoSize_, depth_, rect_, cullingMask_, clearFlags_,
-           background_)
+    FIELDS_AS("_fieldOfView, _near, _far, _orthographic, _orthoSize, _depth, _rect, _cullingMask, _clearFlags, "
+              "_background",
+              fieldOfView_, near_, far_, orthographic_, orthoSize_, depth_, rect_, cullingMask_, clearFlags_,
+              background_)
 
 private:
     float fieldOfView_ = 60.0f;

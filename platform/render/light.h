@@ -31,7 +31,7 @@ public:
     // The light the renderer shades with this frame, or null.
     static Light* sun();
 
-    FIELDS(type_, color_, intensity_, range_, spotAngle_)
+    FIELDS_AS("_type, _color, _intensity, _range, _spotAngle", type_, color_, intensity_, range_, spotAngle_)
 
 private:
     LightType type_ = LightType::Directional;
@@ -55,7 +55,7 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-    FIELDS(ambientLight_, skyLight_)
+    FIELDS_AS("_ambientLight, _skyLight", ambientLight_, skyLight_)
 
 private:
     Color ambientLight_ = Color(0.2f, 0.2f, 0.2f, 1);

@@ -166,10 +166,15 @@ private:
     // New particles already `age` seconds old (born inside the last step).
     void spawn(int count, float age = 0);
 
-    FIELDS_BASE(Renderer, duration, looping, playOnAwake, startLifetime, startSpeed, startSize, startColor,
-                gravityModifier, maxParticles, simulationSpace, rateOverTime, bursts, shape, shapeRadius,
-                velocityOverLifetimeEnabled, velocityOverLifetime, colorOverLifetimeEnabled, colorOverLifetime,
-                sizeOverLifetimeEnabled, sizeOverLifetime)
+    FIELDS_BASE_AS(Renderer,
+                   "_duration, _looping, _playOnAwake, _startLifetime, _startSpeed, _startSize, _startColor, "
+                   "_gravityModifier, _maxParticles, _simulationSpace, _rateOverTime, _bursts, _shape, "
+                   "_shapeRadius, _velocityOverLifetimeEnabled, _velocityOverLifetime, _colorOverLifetimeEnabled, "
+                   "_colorOverLifetime, _sizeOverLifetimeEnabled, _sizeOverLifetime",
+                   duration, looping, playOnAwake, startLifetime, startSpeed, startSize, startColor, gravityModifier,
+                   maxParticles, simulationSpace, rateOverTime, bursts, shape, shapeRadius,
+                   velocityOverLifetimeEnabled, velocityOverLifetime, colorOverLifetimeEnabled, colorOverLifetime,
+                   sizeOverLifetimeEnabled, sizeOverLifetime)
 
 private:
     std::vector<Particle> particles_;

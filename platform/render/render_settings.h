@@ -4,7 +4,7 @@
 #pragma once
 #include "platform/render/material.h"
 #include "platform/runtime/runtime.h"
-#include "platform/scene/object.h"
+#include "platform/object/object.h"
 #include <memory>
 
 namespace rt {

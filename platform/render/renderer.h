@@ -56,7 +56,7 @@ public:
 
     // Documents name the shared materials by path.
     void visitFields(FieldIO& io) override {
-        io.field("materials_", materials_);
+        io.field("_materials", materials_);
         if (io.reading()) instanced_.assign(materials_.size(), false);
     }
 
@@ -76,7 +76,7 @@ public:
     void setMesh(std::shared_ptr<Mesh> m) { mesh_ = std::move(m); owned_ = true; }
 
     // Documents name a shared mesh by path.
-    FIELDS(mesh_)
+    FIELDS_AS("_mesh", mesh_)
 
 private:
     std::shared_ptr<Mesh> mesh_;

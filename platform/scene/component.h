@@ -18,7 +18,7 @@
 // Destroy is deferred to the end of the frame; destroyImmediate is immediate.
 #pragma once
 #include "platform/assets/fields.h"
-#include "platform/scene/object.h"
+#include "platform/object/object.h"
 #include <exception>
 #include <string>
 #include <vector>

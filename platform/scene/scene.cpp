@@ -1,5 +1,4 @@
 #include "platform/scene/scene.h"
-#include "platform/runtime/runtime.h"
 #include <algorithm>
 
 namespace rt {

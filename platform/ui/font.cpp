@@ -11,21 +11,10 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#if JR_TEXT_SHAPING
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb-ot.h>
 #include <hb.h>
-#else
-// The rasteriser is compiled here, file-local, so no other copy can clash with it.
-#define STB_TRUETYPE_IMPLEMENTATION
-#define STBTT_STATIC
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include <stb_truetype.h>
-#pragma GCC diagnostic pop
-#endif
 
 namespace rt {
 
@@ -76,7 +65,7 @@ constexpr int kPad = 1;
 
 uint64_t glyphKey(uint32_t glyph, int px) { return (uint64_t(px) << 32) | uint64_t(glyph); }
 
-// What both rasterisers share: the file's bytes, the atlas and where the next glyph goes.
+// The glyph atlas and where the next glyph goes.
 struct AtlasState {
     std::unordered_map<uint64_t, Font::Glyph> glyphs;
     std::shared_ptr<FontAtlasTexture> atlas;
@@ -123,7 +112,7 @@ std::vector<unsigned char> readFontFile(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) throw std::runtime_error("font '" + path + "' cannot be read: Is a directory");
     std::vector<unsigned char> data{std::istreambuf_iterator<char>(in), {}};
-    // Checked before any rasteriser reads it: a damaged font is an error naming the file.
+    // Checked before FreeType reads it: a damaged font is an error naming the file.
     try {
         checkFontFile(data);
     } catch (const FontFileError& e) {
@@ -132,7 +121,6 @@ std::vector<unsigned char> readFontFile(const std::string& path) {
     return data;
 }
 
-#if JR_TEXT_SHAPING
 FT_Library freeType() {
     static FT_Library lib = [] {
         FT_Library l = nullptr;
@@ -141,11 +129,9 @@ FT_Library freeType() {
     }();
     return lib;
 }
-#endif
 
 } // namespace
 
-#if JR_TEXT_SHAPING
 struct Font::Impl : AtlasState {
     std::vector<unsigned char> data;
     FT_Face face = nullptr;
@@ -245,76 +231,6 @@ const Font::Glyph& Font::glyph(uint32_t glyphIndex, int px) {
     }
     return m.glyphs.emplace(glyphKey(glyphIndex, px), g).first->second;
 }
-
-#else
-
-struct Font::Impl : AtlasState {
-    std::vector<unsigned char> data;
-    stbtt_fontinfo info{};
-    int ascent = 0, descent = 0, lineGap = 0;
-
-    float emScale(float size) const { return stbtt_ScaleForMappingEmToPixels(&info, size); }
-};
-
-Font::Font(const std::string& path, int faceIndex) : impl_(std::make_unique<Impl>()), path_(path), faceIndex_(faceIndex) {
-    Impl& m = *impl_;
-    m.data = readFontFile(path);
-    int offset = m.data.empty() ? -1 : stbtt_GetFontOffsetForIndex(m.data.data(), faceIndex);
-    m.data.resize(m.data.size() + kFontGuardBytes, 0);
-    if (offset < 0 || !stbtt_InitFont(&m.info, m.data.data(), offset))
-        throw std::runtime_error("font '" + path + "' is not a TrueType or OpenType font");
-    stbtt_GetFontVMetrics(&m.info, &m.ascent, &m.descent, &m.lineGap);
-    m.newAtlas(kFirstAtlas);
-}
-
-bool Font::hasGlyph(char32_t cp) const { return stbtt_FindGlyphIndex(&impl_->info, int(cp)) != 0; }
-
-// One glyph per code point, kerned, in logical order reversed for right to left.
-void Font::shape(const std::u32string& text, size_t start, size_t end, bool rightToLeft, uint32_t,
-                 const std::string&, std::vector<Shaped>& out) const {
-    const stbtt_fontinfo& info = impl_->info;
-    float k = impl_->emScale(1);
-    size_t first = out.size();
-    for (size_t i = start; i < end; ++i) {
-        int g = stbtt_FindGlyphIndex(&info, int(text[i]));
-        int adv = 0, lsb = 0;
-        stbtt_GetGlyphHMetrics(&info, g, &adv, &lsb);
-        float a = float(adv);
-        if (i + 1 < end) a += float(stbtt_GetGlyphKernAdvance(&info, g, stbtt_FindGlyphIndex(&info, int(text[i + 1]))));
-        out.push_back({uint32_t(g), uint32_t(i), a * k, 0, 0});
-    }
-    if (rightToLeft) std::reverse(out.begin() + std::ptrdiff_t(first), out.end());
-}
-
-const Font::Glyph& Font::glyph(uint32_t glyphIndex, int px) {
-    Impl& m = *impl_;
-    if (auto it = m.glyphs.find(glyphKey(glyphIndex, px)); it != m.glyphs.end()) return it->second;
-
-    float scale = m.emScale(float(px));
-    int x0, y0, x1, y1;
-    stbtt_GetGlyphBitmapBox(&m.info, int(glyphIndex), scale, scale, &x0, &y0, &x1, &y1);
-    Glyph g;
-    g.x0 = float(x0);
-    g.x1 = float(x1);
-    g.y0 = float(-y1);  // stb boxes grow downwards
-    g.y1 = float(-y0);
-    int w = x1 - x0, h = y1 - y0;
-    if (w > 0 && h > 0) {
-        if (!m.reserve(w, h, path_, px)) {
-            ++generation_;
-            return glyph(glyphIndex, px);
-        }
-        std::vector<unsigned char> bitmap(size_t(w) * size_t(h));
-        stbtt_MakeGlyphBitmap(&m.info, bitmap.data(), w, h, w, scale, scale, int(glyphIndex));
-        for (int row = 0; row < h; ++row)
-            for (int col = 0; col < w; ++col)
-                m.atlas->setCoverage(m.penX + col, m.penY + (h - 1 - row), bitmap[size_t(row) * size_t(w) + size_t(col)]);
-        m.commit(g, w, h);
-    }
-    return m.glyphs.emplace(glyphKey(glyphIndex, px), g).first->second;
-}
-
-#endif
 
 Font::~Font() = default;
 

@@ -1,9 +1,8 @@
 // One face of a font file (a TrueType or OpenType font, or one face of a
 // collection), shaped and rasterised at run time into a glyph atlas texture.
 // Glyphs are baked at the pixel size they are shown at, so text stays sharp at
-// any canvas scale. Where HarfBuzz and FreeType are built in (JR_TEXT_SHAPING)
-// they shape and draw; elsewhere stb_truetype places glyphs one code point at
-// a time with the font's kerning. Fonts come from the system (DejaVu Sans,
+// any canvas scale. HarfBuzz shapes and FreeType draws, on the desktop and in
+// the browser alike. Fonts come from the system (DejaVu Sans,
 // fonts-dejavu-core; Noto, fonts-noto-core and fonts-noto-cjk) or from
 // $JR_FONT_DIR.
 #pragma once

@@ -20,9 +20,4 @@ public:
 // glyph's place in glyf, and composite glyphs (no cycles, bounded depth).
 void checkFontFile(std::span<const std::uint8_t> bytes);
 
-// Zero bytes kept after a checked font's data: the reads the check leaves to the
-// rasteriser are reached through 16-bit offsets and counts from places it checked,
-// so they end within this margin and read zeros instead of other memory.
-inline constexpr std::size_t kFontGuardBytes = std::size_t(1) << 20;
-
 } // namespace rt

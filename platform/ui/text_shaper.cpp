@@ -7,10 +7,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#if JR_TEXT_SHAPING
 #include <fribidi.h>
 #include <hb.h>
-#endif
 
 namespace rt {
 
@@ -31,17 +29,6 @@ bool ignorable(char32_t c) {
            (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) ||
            (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || (c >= 0xE0000 && c <= 0xE0FFF);
 }
-
-#if !JR_TEXT_SHAPING
-// Without FriBiDi: Hebrew and Arabic letters read right to left, letters and
-// digits of other scripts left to right, the rest takes its neighbours' side.
-enum class Side { Left, Right, Neutral };
-Side sideOf(char32_t c) {
-    if ((c >= 0x590 && c <= 0x8FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF)) return Side::Right;
-    if ((c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || c >= 0xC0) return Side::Left;
-    return Side::Neutral;
-}
-#endif
 
 struct FaceFile {
     const char* regular;
@@ -127,16 +114,11 @@ void TextShaper::noteMissing(char32_t cp) {
 }
 
 bool TextShaper::rightToLeft(const std::u32string& paragraph) {
-#if JR_TEXT_SHAPING
     for (char32_t c : paragraph) {
         FriBidiCharType t = fribidi_get_bidi_type(FriBidiChar(c));
         if (t == FRIBIDI_TYPE_LTR) return false;
         if (t == FRIBIDI_TYPE_RTL || t == FRIBIDI_TYPE_AL) return true;
     }
-#else
-    for (char32_t c : paragraph)
-        if (sideOf(c) != Side::Neutral) return sideOf(c) == Side::Right;
-#endif
     return false;
 }
 
@@ -151,7 +133,6 @@ const ShapedLine& TextShaper::shape(const std::u32string& line, bool rtl) {
     const size_t n = line.size();
     std::vector<int> levels(n, 0);
     std::vector<uint32_t> scripts(n, 0);
-#if JR_TEXT_SHAPING
     if (n > 0) {
         std::vector<FriBidiCharType> types(n);
         std::vector<FriBidiBracketType> brackets(n);
@@ -174,28 +155,6 @@ const ShapedLine& TextShaper::shape(const std::u32string& line, bool rtl) {
     for (size_t i = n; i-- > 0;)
         if (scripts[i] == 0) scripts[i] = last;
         else last = scripts[i];
-#else
-    {
-        // Strong letters take their level; a neutral between two of one side takes
-        // that side's, else the paragraph's.
-        const int base = rtl ? 1 : 0, right = 1, left = rtl ? 2 : 0;
-        std::vector<Side> sides(n);
-        for (size_t i = 0; i < n; ++i) sides[i] = sideOf(line[i]);
-        for (size_t i = 0; i < n;) {
-            if (sides[i] != Side::Neutral) {
-                levels[i] = sides[i] == Side::Right ? right : left;
-                ++i;
-                continue;
-            }
-            size_t j = i;
-            while (j < n && sides[j] == Side::Neutral) ++j;
-            Side before = i > 0 ? sides[i - 1] : Side::Neutral, after = j < n ? sides[j] : Side::Neutral;
-            int lv = before == after && before != Side::Neutral ? (before == Side::Right ? right : left) : base;
-            for (size_t k = i; k < j; ++k) levels[k] = lv;
-            i = j;
-        }
-    }
-#endif
 
     // Runs of one level and script, each in the first font that draws all of it;
     // where none does, letter by letter.

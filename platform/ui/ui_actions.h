@@ -11,7 +11,7 @@
 //    {"action": "Quit"} invokes it. Bindings belong to the current runtime.
 #pragma once
 #include "platform/assets/fields.h"
-#include "platform/scene/object.h"
+#include "platform/object/object.h"
 #include <functional>
 #include <string>
 #include <typeinfo>

@@ -1,4 +1,5 @@
 #include "platform/audio/audio_mixer.h"
+#include "platform/runtime/runtime.h"
 #include <gtest/gtest.h>
 
 namespace rt {
@@ -59,6 +60,18 @@ TEST(AudioMixer, ShippedMixerLoads) {
     EXPECT_TRUE(mixer->hasParameter("MasterVolume"));
     EXPECT_TRUE(mixer->hasParameter("MusicVolume"));
     EXPECT_TRUE(mixer->hasParameter("SFXVolume"));
+}
+
+TEST(AudioMixer, ARunKeepsOneMixerPerAssetAndTheNextStartsAtTheShippedVolumes) {
+    Runtime::create();
+    auto mixer = AudioMixer::load("audio/main_mixer");
+    const float shipped = mixer->getFloat("MusicVolume");
+    mixer->setFloat("MusicVolume", shipped - 20);
+    ASSERT_NE(mixer->getFloat("MusicVolume"), shipped);
+    EXPECT_EQ(AudioMixer::load("audio/main_mixer"), mixer);
+    Runtime::create();
+    EXPECT_EQ(AudioMixer::load("audio/main_mixer")->getFloat("MusicVolume"), shipped);
+    Runtime::shutdown();
 }
 
 TEST(AudioMixer, BadDocumentsNameTheField) {

@@ -64,8 +64,8 @@ TEST_F(AudioSourceTest, PlaysOnTheGameClockAndFinishesAfterItsLength) {
 
 TEST_F(AudioSourceTest, DocumentFieldsDriveTheSource) {
     open(AudioOutput::null());
-    auto& source = sourceFrom(R"({"clip": "sounds/beep", "volume": 0.5, "pitch": 1.5, "loop": true,
-        "spatialBlend": 1, "outputAudioMixerGroup": "audio/main_mixer#Master/SFX", "playOnAwake": false})");
+    auto& source = sourceFrom(R"({"_clip": "sounds/beep", "_volume": 0.5, "_pitch": 1.5, "_loop": true,
+        "_spatialBlend": 1, "_outputAudioMixerGroup": "audio/main_mixer#Master/SFX", "_playOnAwake": false})");
     ASSERT_TRUE(source.clip());
     EXPECT_EQ(source.clip()->name(), "beep");
     EXPECT_FLOAT_EQ(source.volume(), 0.5f);
@@ -81,9 +81,9 @@ TEST_F(AudioSourceTest, DocumentFieldsDriveTheSource) {
     Json out = Json::object();
     FieldIO writer(FieldIO::Mode::Write, out);
     source.visitFields(writer);
-    EXPECT_EQ(out["clip"], "sounds/beep");
-    EXPECT_EQ(out["outputAudioMixerGroup"], "audio/main_mixer#Master/SFX");
-    EXPECT_EQ(out["playOnAwake"], false);
+    EXPECT_EQ(out["_clip"], "sounds/beep");
+    EXPECT_EQ(out["_outputAudioMixerGroup"], "audio/main_mixer#Master/SFX");
+    EXPECT_EQ(out["_playOnAwake"], false);
 }
 
 TEST_F(AudioSourceTest, BadDocumentValuesNameTheField) {
@@ -91,11 +91,11 @@ TEST_F(AudioSourceTest, BadDocumentValuesNameTheField) {
         const char* json;
         const char* message;
     };
-    for (const Case& c : {Case{R"({"clip": "sounds/missing"})", "field 'AudioSource.clip': audio clip 'sounds/missing'"},
-                          Case{R"({"clip": 3})", "field 'AudioSource.clip': expected a resource path"},
-                          Case{R"({"outputAudioMixerGroup": "audio/main_mixer#Master/Voice"})", "has no group 'Master/Voice'"},
-                          Case{R"({"volume": "loud"})", "field 'AudioSource.volume'"},
-                          Case{R"({"minDistance": 0})", "field 'AudioSource.minDistance'"}}) {
+    for (const Case& c : {Case{R"({"_clip": "sounds/missing"})", "field 'AudioSource._clip': audio clip 'sounds/missing'"},
+                          Case{R"({"_clip": 3})", "field 'AudioSource._clip': expected a resource path"},
+                          Case{R"({"_outputAudioMixerGroup": "audio/main_mixer#Master/Voice"})", "has no group 'Master/Voice'"},
+                          Case{R"({"_volume": "loud"})", "field 'AudioSource._volume'"},
+                          Case{R"({"_minDistance": 0})", "field 'AudioSource._minDistance'"}}) {
         try {
             sourceFrom(c.json);
             ADD_FAILURE() << c.json;

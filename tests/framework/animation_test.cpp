@@ -15,18 +15,18 @@ namespace {
 // Idle: scale.x 1 -> 2 over 1 s, looping. Pop: scale.x held at 5, back to Idle at its end.
 std::shared_ptr<rt::AnimatorController> controller() {
     rt::Json doc = rt::Json::parse(R"({
-      "parameters": [{"name": "speedMultiplier", "type": "Float", "defaultFloat": 1},
-                     {"name": "Pop", "type": "Trigger"}, {"name": "Other", "type": "Trigger"},
-                     {"name": "Big", "type": "Bool"}],
-      "defaultState": "Idle",
-      "states": [
-        {"name": "Idle", "speedParameter": "speedMultiplier",
-         "clip": {"length": 1, "loop": true, "curves": [{"path": "", "property": "localScale.x", "keys": [[0, 1, 1, 1], [1, 2, 1, 1]]}]},
-         "transitions": [{"to": "Pop", "duration": 0.2, "conditions": [{"parameter": "Pop", "mode": "If"}]},
-                         {"to": "Pop", "duration": 0, "conditions": [{"parameter": "Big", "mode": "If"}]}]},
-        {"name": "Pop",
-         "clip": {"length": 0.5, "curves": [{"path": "", "property": "localScale.x", "keys": [[0, 5, 0, 0]]}]},
-         "transitions": [{"to": "Idle", "hasExitTime": true, "exitTime": 1, "duration": 0}]}]})");
+      "_parameters": [{"_name": "speedMultiplier", "_type": "Float", "_defaultFloat": 1},
+                     {"_name": "Pop", "_type": "Trigger"}, {"_name": "Other", "_type": "Trigger"},
+                     {"_name": "Big", "_type": "Bool"}],
+      "_defaultState": "Idle",
+      "_states": [
+        {"_name": "Idle", "_speedParameter": "speedMultiplier",
+         "_clip": {"_length": 1, "_loop": true, "_curves": [{"_path": "", "_property": "localScale.x", "_keys": [[0, 1, 1, 1], [1, 2, 1, 1]]}]},
+         "_transitions": [{"_to": "Pop", "_duration": 0.2, "_conditions": [{"_parameter": "Pop", "_mode": "If"}]},
+                         {"_to": "Pop", "_duration": 0, "_conditions": [{"_parameter": "Big", "_mode": "If"}]}]},
+        {"_name": "Pop",
+         "_clip": {"_length": 0.5, "_curves": [{"_path": "", "_property": "localScale.x", "_keys": [[0, 5, 0, 0]]}]},
+         "_transitions": [{"_to": "Idle", "_hasExitTime": true, "_exitTime": 1, "_duration": 0}]}]})");
     auto c = std::make_shared<rt::AnimatorController>();
     rt::FieldIO io(rt::FieldIO::Mode::Read, doc, "", nullptr, true);
     c->visitFields(io);
@@ -134,7 +134,7 @@ TEST(AnimatorController, NamesWhatIsWrong) {
         c->validate();
         ADD_FAILURE();
     } catch (const rt::DocumentError& e) {
-        EXPECT_STREQ(e.what(), "animator controller: field 'states[0].transitions[0].to': no state 'Gone'");
+        EXPECT_STREQ(e.what(), "animator controller: field '_states[0]._transitions[0]._to': no state 'Gone'");
     }
 }
 

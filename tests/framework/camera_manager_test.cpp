@@ -248,7 +248,7 @@ TEST_F(CameraManagerTest, RigFromADocument) {
         {"name": "Fly", "components": [{"type": "Camera"}, {"type": "MotionPath"},
             {"type": "BaseCamera", "id": "fly", "fields": {"_type": "Transition"}}]},
         {"name": "UI", "components": [{"type": "Camera", "id": "ui"}]},
-        {"name": "Menu", "components": [{"type": "Camera", "fields": {"fieldOfView_": 35}},
+        {"name": "Menu", "components": [{"type": "Camera", "fields": {"_fieldOfView": 35}},
             {"type": "BaseCamera", "id": "menu", "fields": {"_type": "Menu", "_cameraBehaviour": "Follow",
                 "_targetOffset": [0, 1, 2]}}]}]}]})", "rig");
     auto& root = rt::instantiate(*rig);

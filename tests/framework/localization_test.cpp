@@ -217,7 +217,7 @@ TEST_F(LocalizationTest, MissingTableFileIsAContentErrorNamingIt) {
     std::filesystem::create_directories(dir + "/loc");
     std::ofstream(dir + "/loc/keys.csv") << "a,PLAY";
     std::ofstream(dir + "/loc/data.json")
-        << R"({"type": "LocalizationData", "keys": "loc/keys.csv", "csvFiles": ["loc/de-DE.csv"]})";
+        << R"({"type": "LocalizationData", "_keys": "loc/keys.csv", "_csvFiles": ["loc/de-DE.csv"]})";
     rt::Assets::setRoot(dir);
     try {
         rt::Assets::load<LocalizationData>("loc/data");

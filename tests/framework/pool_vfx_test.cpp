@@ -73,6 +73,13 @@ protected:
     ObjectPool* pool = nullptr;
 };
 
+TEST_F(PoolTest, ANewRuntimeNumbersItsPooledObjectsFromZero) {
+    EXPECT_EQ(pool->acquire(0, 1, maker(0, 1))->name(), "thing_0");
+    rt::Runtime::create({.fixedStep = true});
+    pool = &rt::GameObject::create("Pool").addComponent<ObjectPool>();
+    EXPECT_EQ(pool->acquire(0, 1, maker(0, 1))->name(), "thing_0");
+}
+
 TEST_F(PoolTest, LendsReturnsAndReusesFirstInFirstOut) {
     uint32_t first = ObjectPool::entityCount();
     rt::GameObject* a = pool->acquire(0, 1, maker(0, 1));
@@ -285,8 +292,8 @@ TEST_F(VFXTest, SuspendingStopsUpdatesAndOnlyItsOwnParentLetsGo) {
 TEST_F(VFXTest, AParticleEffectGivesItselfBackWhenItsParticlesAreGone) {
     addTemplate(VFXType::CrashSplat, R"({"objects": [{"name": "Splat", "components": [
         {"type": "ParticleVFX", "fields": {"_entityType": "CrashSplat"}},
-        {"type": "ParticleSystem", "fields": {"duration": 0.2, "looping": false, "playOnAwake": false,
-         "startLifetime": 0.3, "rateOverTime": 0, "bursts": [[0, 20]]}}]}]})");
+        {"type": "ParticleSystem", "fields": {"_duration": 0.2, "_looping": false, "_playOnAwake": false,
+         "_startLifetime": 0.3, "_rateOverTime": 0, "_bursts": [[0, 20]]}}]}]})");
     int kind = static_cast<int>(VFXType::CrashSplat);
     rt::GameObject* object = factory->getEntity(kind);
     auto* vfx = object->getComponent<ParticleVFX>();

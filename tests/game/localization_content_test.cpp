@@ -1,5 +1,6 @@
 // The shipped localization tables: one row per key in every language, every letter
-// drawn by a font, and every label of the shipped screens fits its rectangle in every language.
+// drawn by a font, every label of the shipped screens fits its rectangle in every language,
+// and the settings rows mirror where the language reads right to left.
 #include "framework/localization/localization.h"
 #include "framework/localization/text_localization.h"
 #include "null_runtime.h"
@@ -10,6 +11,7 @@
 #include "platform/render/graphics.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/font.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/text_shaper.h"
 #include "platform/ui/ui_system.h"
@@ -137,6 +139,60 @@ TEST_F(LocalizationContentTest, SettingsLabelsKeepClearOfTheirSwitches) {
         }
     }
     rt::Device::resetProfile();
+}
+
+} // namespace
+
+namespace {
+
+// A settings row reads from the right in right-to-left languages: the label at the
+// right, its switch at the left, the whole row mirrored about the panel's centre,
+// and it turns back at once when the player picks a left-to-right language.
+TEST_F(LocalizationContentTest, SettingsRowsMirrorInRightToLeftLanguages) {
+    auto data = shipped();
+    auto centreX = [](rt::GameObject& root, const std::string& name) {
+        rt::Transform* t = root.transform().find("SettingsPopup/Panel" + std::string(name.empty() ? "" : "/") + name);
+        if (!t) throw std::runtime_error("no " + name + " in the settings popup");
+        auto corners = t->gameObject().getComponent<rt::RectTransform>()->worldCorners();
+        return (corners[0].x + corners[2].x) / 2;
+    };
+    float ltrLabel = 0, ltrToggle = 0;
+    for (const char* code : {"en", "ja", "ar", "he", "fa"}) {
+        rt::Runtime::create({.fixedStep = true});
+        rt::DeviceProfile profile;
+        profile.locale = rt::parseLocale(code);
+        rt::Device::setProfile(profile);
+        Localization::init(nullptr, data);
+        rt::GameObject& root = rt::instantiate(*rt::Assets::load<rt::Template>("templates/ui/settings_popup"));
+        rt::GameObject& popup = root.transform().find("SettingsPopup")->gameObject();
+        popup.setActive(true);
+        rt::UiSystem::current().updateLayout();
+        const bool rtl = std::string(code) == "ar" || std::string(code) == "he" || std::string(code) == "fa";
+        EXPECT_EQ(Localization::rightToLeft(), rtl) << code;
+        const float panel = centreX(root, "");
+        for (const char* row : {"Sound", "Vibration", "ColorBlind"}) {
+            float label = centreX(root, std::string(row) + "Label") - panel;
+            float toggle = centreX(root, std::string(row) + "Toggle") - panel;
+            if (!rtl) {
+                EXPECT_LT(label, toggle) << code << " " << row;
+                ltrLabel = label;
+                ltrToggle = toggle;
+            } else {
+                EXPECT_NEAR(label, -ltrLabel, 0.5f) << code << " " << row;
+                EXPECT_NEAR(toggle, -ltrToggle, 0.5f) << code << " " << row;
+                // The switch's drawing turns too (its knob is at the left when on), and a tap still finds it.
+                auto* rect = root.transform().find("SettingsPopup/Panel/" + std::string(row) + "Toggle")
+                                 ->gameObject().getComponent<rt::RectTransform>();
+                EXPECT_TRUE(rect->containsScreenPoint(rect->screenRect().center())) << code << " " << row;
+            }
+        }
+        // The player's choice of a left-to-right table puts the rows back.
+        ASSERT_TRUE(Localization::useTable("en"));
+        TextLocalization::relocalizeAll();
+        rt::UiSystem::current().updateLayout();
+        EXPECT_NEAR(centreX(root, "SoundLabel") - panel, ltrLabel, 0.5f) << code;
+        EXPECT_NEAR(centreX(root, "SoundToggle") - panel, ltrToggle, 0.5f) << code;
+    }
 }
 
 } // namespace

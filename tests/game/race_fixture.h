@@ -204,7 +204,7 @@ protected:
             s << R"({"name": ")" << kind << R"(", "layer": 14, "components": [{"type": "ObstacklePart", "id": ")" << part
               << R"(", "fields": {"_type": ")" << kind << R"(", "_passStateRequirements": [")" << shape
               << R"("], "_meshRenderer": "#)" << part << R"(Renderer"}}, {"type": "MeshRenderer", "id": ")" << part
-              << R"(Renderer"}, {"type": "BoxCollider", "fields": {"isTrigger": true, "size": [3, 3, 0.2]}}]})"
+              << R"(Renderer"}, {"type": "BoxCollider", "fields": {"_isTrigger": true, "_size": [3, 3, 0.2]}}]})"
               << (kind[0] == 'T' ? ", " : "");
         }
         s << "]}";
@@ -218,8 +218,8 @@ protected:
           << R"("_parts": ["#ground"], "_partEnd": "#end", )"
           << (seg.gated ? R"("_obstaclePlayer": "#gp", "_obstacleEnemy": "#ge")" : R"("_obstaclePlayer": null)")
           << R"(}}], "children": [)"
-          << R"({"name": "Ground", "layer": 13, "components": [{"type": "BoxCollider", "fields": {"center": [0, -0.5, )"
-          << seg.length * 0.5f << R"(], "size": [20, 1, )" << seg.length
+          << R"({"name": "Ground", "layer": 13, "components": [{"type": "BoxCollider", "fields": {"_center": [0, -0.5, )"
+          << seg.length * 0.5f << R"(], "_size": [20, 1, )" << seg.length
           << R"(]}}, {"type": "MeshRenderer", "id": "groundRenderer"}, )"
           << R"({"type": "GroundPart", "id": "ground", "fields": {"_swapMaterials": ["#groundRenderer"]}}]}, )"
           << R"({"id": "end", "name": "End", "transform": {"position": [)" << endX << ", 0, " << endZ
@@ -237,7 +237,7 @@ protected:
                         "_passObstackleRatio": 1, "_reactObstackleInterval": {"x": 0.5, "y": 1}}})";
         std::string text = std::string(R"({"objects": [{"name": ")") + (player ? "Player" : "Enemy") +
                            R"(", "layer": )" + (player ? "10" : "11") + R"(, "components": [
-              {"type": "SphereCollider", "fields": {"radius": 0.5}},
+              {"type": "SphereCollider", "fields": {"_radius": 0.5}},
               {"type": "JellyRacer", "id": "racer", "fields": {"_racerType": ")" +
                            (player ? "PLAYER" : "ENEMY") + R"(", "_elasticMesh": "#body",
                   "_projection": "#projection", "_wallHitBounceBackDistance": -3}}, )" +

@@ -201,4 +201,33 @@ TEST_F(SkinShopTest, TheScreenFitsInEveryLanguage) {
     rt::Device::resetProfile();
 }
 
+// Arabic reads the cards from the right: the first card at the top right, and a
+// price at its coin's left; English keeps them the other way round.
+TEST_F(SkinShopTest, RightToLeftLanguagesReadTheCardsFromTheRight) {
+    auto data = rt::Assets::load<TolvarLib::LocalizationData>("data/localization/localization_data");
+    for (const char* code : {"en", "ar"}) {
+        rt::Runtime::create({.fixedStep = true});
+        rt::DeviceProfile profile;
+        profile.locale = rt::parseLocale(code);
+        rt::Device::setProfile(profile);
+        TolvarLib::Localization::init(nullptr, data);
+        rt::instantiate(*rt::Assets::load<rt::Template>("templates/ui/skins_screen"));
+        tick();
+        auto* screen = rt::findObjectsOfType<UISkinsScreen>(true).front();
+        screen->Show();
+        tick(30);
+        ASSERT_GE(screen->cards().size(), 2u);
+        const bool rtl = std::string(code) == "ar";
+        const float first = screenPointOf(screen->cards()[0]->gameObject()).x;
+        const float second = screenPointOf(screen->cards()[1]->gameObject()).x;
+        EXPECT_EQ(first > second, rtl) << code;
+        UISkinCard& card = *screen->cards()[1];
+        ASSERT_EQ(card.state(), UISkinCard::State::ForSale) << code;
+        const float coin = screenPointOf(card.gameObject().transform().find("Coin")->gameObject()).x;
+        const float price = screenPointOf(card.priceText()->gameObject()).x;
+        EXPECT_EQ(price < coin, rtl) << code;
+    }
+    rt::Device::resetProfile();
+}
+
 } // namespace

@@ -248,6 +248,13 @@ TEST_F(DocumentTest, DocumentErrorsNameFileAndPathAndBuildNothing) {
          "field 'objects[0].components[0].type': unknown component type 'Nope'"},
         {"unknown field", R"({"objects": [{"components": [{"type": "DocProbe", "fields": {"_bogus": 1}}]}]})",
          "unknown field 'objects[0].components[0].DocProbe._bogus'"},
+        // Names from before every field began with an underscore point to the new one.
+        {"old field name", R"({"objects": [{"components": [{"type": "BoxCollider", "fields": {"isTrigger": true}}]}]})",
+         "unknown field 'objects[0].components[0].BoxCollider.isTrigger' (did you mean '_isTrigger'?)"},
+        {"old trailing underscore", R"({"objects": [{"components": [{"type": "MeshFilter", "fields": {"mesh_": null}}]}]})",
+         "unknown field 'objects[0].components[0].MeshFilter.mesh_' (did you mean '_mesh'?)"},
+        {"old camera field", R"({"objects": [{"components": [{"type": "Camera", "fields": {"fieldOfView_": 40}}]}]})",
+         "unknown field 'objects[0].components[0].Camera.fieldOfView_' (did you mean '_fieldOfView'?)"},
         {"wrong value type", R"({"objects": [{"components": [{"type": "DocProbe"}], "children": [
             {"components": [{"type": "DocProbe"}]},
             {"components": [{"type": "DocProbe", "fields": {"_speed": "fast"}}]}]}]})",

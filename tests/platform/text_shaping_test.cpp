@@ -118,6 +118,22 @@ TEST_F(TextShapingTest, ParagraphDirectionFollowsItsFirstStrongLetter) {
     for (auto& [text, rtl] : cases) EXPECT_EQ(TextShaper::rightToLeft(decodeUtf8(text)), rtl) << text;
 }
 
+TEST_F(TextShapingTest, ANewRuntimeShapesInNoLanguageAndSaysAgainWhatNoFontDraws) {
+    // Each run shapes its own line: shaped lines are kept for the process.
+    auto warnings = [](const std::u32string& line) {
+        LogCapture log;
+        TextShaper::setLanguage("xx");
+        TextShaper::shared(false).shape(line, false);
+        int n = 0;
+        for (auto& l : log.lines()) n += l.text.find("No font draws U+10FFFC in language 'xx'") != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(warnings(U"\U0010FFFC"), 1);
+    Runtime::create({.fixedStep = true});
+    EXPECT_EQ(TextShaper::language(), "");
+    EXPECT_EQ(warnings(U"A\U0010FFFC"), 1);
+}
+
 TEST_F(TextShapingTest, ACharacterNoFontHasTakesNoRoomAndIsLoggedOnce) {
     TextShaper::setLanguage("xx");
     LogCapture log;
